@@ -52,6 +52,23 @@ void MainMenu::copiaDeSeguridad() {
                        kBackupTitle);
 }
 
+void MainMenu::restaurarCopia() {
+    Session& s = program_.session();
+    const QString file = hooks_.chooseBackup ? hooks_.chooseBackup(backupFolder(s.config)) : QString();
+    if (file.isEmpty())
+        return;
+    if (!s.messages->askYesNo(MsgIcon::Question, restoreQuestion(file), kRestoreTitle,
+                              MsgAnswer::No))
+        return;
+    const MainProgram::Restored r = program_.restore(file);
+    if (!r.reopened) {
+        hooks_.endProgram();
+        return;
+    }
+    s.messages->inform(r.restored ? MsgIcon::Information : MsgIcon::Critical, r.text,
+                       kRestoreTitle);
+}
+
 void MainMenu::bancos() {
     Session& s = program_.session();
     s.QueryKind = kBanksQueryKind;

@@ -15,6 +15,8 @@ inline const QString kMainCaption = QStringLiteral("0947 Agentes de Retención -
 struct MainMenuHooks {
     // Ends the program.
     std::function<void()> endProgram;
+    // The backup the user chose to restore, starting in `folder`; empty when none was.
+    std::function<QString(const QString& folder)> chooseBackup;
 };
 
 // The actions of MDIFrm's menus and toolbar: each records what the user chose in OperationMode
@@ -30,6 +32,9 @@ public:
     void imprimir();
     // "&Copia de seguridad": a proven backup of the database into the folder of backups.
     void copiaDeSeguridad();
+    // "&Restaurar una copia...": a backup chosen, the question naming its date, then the
+    // restore; the program ends when its database cannot be opened again afterwards.
+    void restaurarCopia();
     void salir();
     // Declaraciones Enviadas
     void registrarNumeroOrden();

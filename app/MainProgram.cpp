@@ -4,6 +4,7 @@
 #include "common/Connection.h"
 #include "common/FieldRules.h"
 #include "common/Messages.h"
+#include "common/Profile.h"
 
 namespace ret {
 
@@ -31,6 +32,7 @@ bool MainProgram::passStartChecks(const std::function<bool()>& integratorRunning
 }
 
 bool MainProgram::load(const Profile& profile) {
+    profilePath_ = profile.path();
     session_.config = ReadConfiguration(Deliverable::MainProgram, profile);
     // relative file names lead to the integrator's directory; when it cannot be entered the
     // connection below reports what is wrong
@@ -51,6 +53,16 @@ bool MainProgram::load(const Profile& profile) {
 void MainProgram::closeDatabase() {
     session_.db = nullptr;
     db_.reset();
+}
+
+MainProgram::Restored MainProgram::restore(const QString& backup) {
+    closeDatabase();
+    const RestoreOutcome r = restoreDatabase(session_.config, backup);
+    const Profile profile(profilePath_);
+    db_ =
+        OpenSharedDatabase(Deliverable::MainProgram, session_.config, profile, *session_.messages);
+    session_.db = db_.get();
+    return {r.restored, db_ != nullptr, r.text};
 }
 
 void MainProgram::releaseFieldRules() {

@@ -41,12 +41,23 @@ public:
     bool load(const Profile& profile);
 
     void closeDatabase();
+
+    // A backup put in place of the database from the window: the program's own connection
+    // closed first (no other program may hold it), then opened again on what is in place,
+    // restored or not. `reopened` false means the program has to end (its message shown).
+    struct Restored {
+        bool restored = false;
+        bool reopened = false;
+        QString text;
+    };
+    Restored restore(const QString& backup);
     void releaseFieldRules();
 
 private:
     Session session_;
     std::unique_ptr<FieldRules> rules_;
     std::unique_ptr<Database> db_;
+    QString profilePath_; // the profile the load read, for opening the database again
 };
 
 } // namespace ret

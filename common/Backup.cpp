@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -71,9 +72,13 @@ QString wrongRowCount(const QString& table, qint64 found, qint64 expected) {
         .arg(expected);
 }
 
+QString backupFolder(const Configuration& config) {
+    return joinPath(resolveEntry(config.systemDirectory, QStringLiteral("0947")),
+                    QStringLiteral("respaldos"));
+}
+
 QString defaultBackupPath(const Configuration& config, const QDateTime& at) {
-    const QString folder = joinPath(resolveEntry(config.systemDirectory, QStringLiteral("0947")),
-                                    QStringLiteral("respaldos"));
+    const QString folder = backupFolder(config);
     // a server's backup is pg_dump's archive
     const QString suffix =
         config.databaseServer.isEmpty() ? QStringLiteral(".db") : QStringLiteral(".dump");
@@ -313,6 +318,26 @@ RestoreOutcome restoreDatabase(const Configuration& config, const QString& backu
                                      "guardó en %2.")
                        .arg(backup, outcome.keptAs);
     return outcome;
+}
+
+QDateTime backupMoment(const QString& file) {
+    static const QRegularExpression named(QStringLiteral("-(\\d{8}-\\d{6})(-\\d+)?\\.[^.]+$"));
+    if (const auto m = named.match(file); m.hasMatch()) {
+        const QDateTime at =
+            QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+        if (at.isValid())
+            return at;
+    }
+    return QFileInfo(file).lastModified();
+}
+
+QString restoreQuestion(const QString& file) {
+    const QDateTime at = backupMoment(file);
+    return QString::fromUtf8("¿Desea restaurar la copia de seguridad del %1 a las %2 (%3)? La base "
+                             "de datos actual se guardará antes como otra copia; lo grabado "
+                             "después de esa fecha dejará de estar en la base de datos.")
+        .arg(at.toString(QStringLiteral("dd/MM/yyyy")), at.toString(QStringLiteral("HH:mm:ss")),
+             QDir::toNativeSeparators(file));
 }
 
 int runRestoreCommand(const QStringList& arguments, const Profile& profile, MessageSink& messages,

@@ -97,6 +97,16 @@ struct RestoreOutcome {
 // the old database or the restored one, whole.
 RestoreOutcome restoreDatabase(const Configuration& config, const QString& backup);
 
+// When a backup was made: the moment its name gives (HUB000-yyyyMMdd-HHmmss), else the time
+// its file was last written.
+QDateTime backupMoment(const QString& file);
+
+// The question a window asks before a restore; it names the backup's date.
+QString restoreQuestion(const QString& file);
+
+// Where the window's choice of a backup starts: the folder of backups.
+QString backupFolder(const Configuration& config);
+
 // `retdecl --restore FILE`: returns 0 restored, 1 not (the reason told), 2 usage.
 int runRestoreCommand(const QStringList& arguments, const Profile& profile, MessageSink& messages,
                       QTextStream& out);

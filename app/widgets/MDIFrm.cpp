@@ -2,10 +2,12 @@
 
 #include "app/MainProgram.h"
 #include "app/widgets/StatusBar.h"
+#include "common/Backup.h"
 #include "common/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStyle>
@@ -70,6 +72,11 @@ MDIFrm::~MDIFrm() {
 MainMenuHooks MDIFrm::withDefaults(MainMenuHooks hooks) {
     if (!hooks.endProgram)
         hooks.endProgram = [] { QCoreApplication::exit(0); };
+    if (!hooks.chooseBackup)
+        hooks.chooseBackup = [this](const QString& folder) {
+            return QFileDialog::getOpenFileName(this, kRestoreTitle, folder,
+                                                QStringLiteral("Copias de seguridad (*.db *.dump)"));
+        };
     return hooks;
 }
 
@@ -106,6 +113,8 @@ void MDIFrm::buildMenus() {
     entry(declara, "mnuImprimir", QStringLiteral("&Imprimir"), &MainMenu::imprimir);
     entry(declara, "mnuRespaldo", QStringLiteral("&Copia de seguridad"),
           &MainMenu::copiaDeSeguridad);
+    entry(declara, "mnuRestaurar", QStringLiteral("&Restaurar una copia..."),
+          &MainMenu::restaurarCopia);
     declara->addSeparator()->setObjectName(QStringLiteral("rayita"));
     entry(declara, "mnuSalir", QStringLiteral("&Salir"), &MainMenu::salir);
 

@@ -33,7 +33,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static MainMenuHooks withDefaults(MainMenuHooks hooks);
+    MainMenuHooks withDefaults(MainMenuHooks hooks);
     void buildMenus();
     void buildToolbar();
     QAction* entry(QMenu* menu, const char* name, const QString& caption,

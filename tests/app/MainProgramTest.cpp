@@ -1,5 +1,6 @@
 #include "app/MainProgram.h"
 #include "app/MainMenu.h"
+#include "common/Backup.h"
 #include "common/SchemaVersion.h"
 #include "tools/hub/Environment.h"
 
@@ -115,6 +116,62 @@ TEST_F(MainProgramTest, TheFirstStartOfTheDayBacksUpAndTheMenuBacksUpOnDemand) {
         QString::fromUtf8("Se hizo la copia de seguridad en ") + path("velkar/0947/respaldos/")))
         << messages.shown[0].text.toStdString();
     EXPECT_EQ(folder.entryList(QDir::Files).size(), 2);
+}
+
+// The menu's restore: a backup chosen, a question naming its date (No changes nothing), then
+// the backup in place of the database and the program working on it; a backup that fails its
+// proof leaves the database as it was, and the program on it.
+TEST_F(MainProgramTest, TheMenuRestoresAChosenBackupAfterAskingAndGoesOnWorking) {
+    ASSERT_TRUE(program.load(Profile(path("HUB000.INI"))));
+    Session& s = program.session();
+    const QString backup = path("velkar/0947/respaldos/HUB000-20261130-174501.db");
+    ASSERT_TRUE(makeBackup(*s.db, s.config, backup).made);
+    s.db->execute("DELETE FROM CONT");
+    writeFile("falsa.db", "no es una copia");
+
+    QString chosen;
+    QString startedIn;
+    int ended = 0;
+    MainMenu menu(program, {[&] { ++ended; }, [&](const QString& folder) {
+                                startedIn = folder;
+                                return chosen;
+                            }});
+    const auto contributors = [&] { return s.db->scalar("SELECT count(*) FROM CONT")->toInt(); };
+    menu.restaurarCopia(); // nothing chosen
+    EXPECT_EQ(QDir::cleanPath(startedIn), QDir::cleanPath(path("velkar/0947/respaldos")));
+
+    chosen = backup;
+    messages.shown.clear();
+    messages.answers = {MsgAnswer::No};
+    menu.restaurarCopia();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "Restaurar una copia");
+    EXPECT_EQ(messages.shown[0].defaultAnswer, MsgAnswer::No);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QString::fromUtf8(
+        "¿Desea restaurar la copia de seguridad del 30/11/2026 a las 17:45:01 (")))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(contributors(), 0);
+
+    chosen = path("falsa.db");
+    messages.answers = {MsgAnswer::Yes};
+    menu.restaurarCopia();
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[2].icon, MsgIcon::Critical);
+    EXPECT_TRUE(messages.shown[2].text.startsWith(QString::fromUtf8("No se restauró la copia: ")));
+    ASSERT_NE(s.db, nullptr);
+    EXPECT_EQ(contributors(), 0);
+
+    chosen = backup;
+    messages.answers = {MsgAnswer::Yes};
+    menu.restaurarCopia();
+    ASSERT_EQ(messages.shown.size(), 5u);
+    EXPECT_EQ(messages.shown[4].icon, MsgIcon::Information);
+    EXPECT_TRUE(messages.shown[4].text.startsWith(QString::fromUtf8("Se restauró la copia ")))
+        << messages.shown[4].text.toStdString();
+    ASSERT_NE(s.db, nullptr);
+    EXPECT_EQ(contributors(), 4);
+    EXPECT_TRUE(QFile::exists(backup)) << "the backup stays where it was";
+    EXPECT_EQ(ended, 0);
 }
 
 TEST_F(MainProgramTest, AConnectionFailureEndsTheLoad) {

@@ -97,7 +97,7 @@ TEST(MDIFrmTest, MenusToolbarAndWindowAreTheSystems) {
     const auto menu = [&](const char* name) { return main.findChild<QMenu*>(name); };
     EXPECT_EQ(entries(menu("mnuDeclara")),
               QStringList({"&Nueva", "&Modificar", "&Eliminar", "-", "&Imprimir",
-                           "&Copia de seguridad", "-", "&Salir"}));
+                           "&Copia de seguridad", "&Restaurar una copia...", "-", "&Salir"}));
     EXPECT_EQ(entries(menu("mnuDeclaraE")),
               QStringList({"&Registrar número de orden", "&Eliminar", "-", "&Imprimir"}));
     EXPECT_EQ(entries(menu("mnuConsultas")), QStringList({"&Bancos"}));

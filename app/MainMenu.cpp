@@ -54,7 +54,8 @@ void MainMenu::copiaDeSeguridad() {
 
 void MainMenu::restaurarCopia() {
     Session& s = program_.session();
-    const QString file = hooks_.chooseBackup ? hooks_.chooseBackup(backupFolder(s.config)) : QString();
+    const QString file =
+        hooks_.chooseBackup ? hooks_.chooseBackup(backupFolder(s.config)) : QString();
     if (file.isEmpty())
         return;
     if (!s.messages->askYesNo(MsgIcon::Question, restoreQuestion(file), kRestoreTitle,

@@ -74,8 +74,8 @@ MainMenuHooks MDIFrm::withDefaults(MainMenuHooks hooks) {
         hooks.endProgram = [] { QCoreApplication::exit(0); };
     if (!hooks.chooseBackup)
         hooks.chooseBackup = [this](const QString& folder) {
-            return QFileDialog::getOpenFileName(this, kRestoreTitle, folder,
-                                                QStringLiteral("Copias de seguridad (*.db *.dump)"));
+            return QFileDialog::getOpenFileName(
+                this, kRestoreTitle, folder, QStringLiteral("Copias de seguridad (*.db *.dump)"));
         };
     return hooks;
 }

@@ -132,7 +132,8 @@ TEST_F(MainProgramTest, TheMenuRestoresAChosenBackupAfterAskingAndGoesOnWorking)
     QString chosen;
     QString startedIn;
     int ended = 0;
-    MainMenu menu(program, {[&] { ++ended; }, [&](const QString& folder) {
+    MainMenu menu(program, {[&] { ++ended; },
+                            [&](const QString& folder) {
                                 startedIn = folder;
                                 return chosen;
                             }});

@@ -33,7 +33,10 @@ std::unique_ptr<Database> OpenConfiguredDatabase(const Configuration& config,
         return Database::openServer(config.databaseServer, options);
     OpenOptions file = options;
     file.oneComputerOnNetworkFolder = file.oneComputerOnNetworkFolder || config.oneComputer;
-    return Database::open(config.databasePath, file);
+    auto db = Database::open(config.databasePath, file);
+    // what the module writes for this database is never more open than the database itself
+    limitDataFilesTo(config.databasePath);
+    return db;
 }
 
 QString connectionMessage(Deliverable who, const DbError& error) {

@@ -55,12 +55,30 @@ QString FileWriteError::runTimeText() const {
     return QStringLiteral("Error ") + QString::number(number) + QLatin1Char('\n') + message();
 }
 
+namespace {
+std::atomic<unsigned> gDataFileMode{kDataFileMode};
+} // namespace
+
+unsigned dataFileMode() {
+    return gDataFileMode.load();
+}
+
+void limitDataFileMode(unsigned databaseFileMode) {
+    gDataFileMode = (databaseFileMode & kDataFileMode) | 0600;
+}
+
+void limitDataFilesTo(const QString& databaseFile) {
+    struct stat s {};
+    if (::stat(QFile::encodeName(databaseFile).constData(), &s) == 0)
+        limitDataFileMode(s.st_mode);
+}
+
 bool restrictToUserAndGroup(int fd) {
-    return ::fchmod(fd, kDataFileMode) == 0;
+    return ::fchmod(fd, dataFileMode()) == 0;
 }
 
 bool restrictToUserAndGroup(const QString& path) {
-    return ::chmod(QFile::encodeName(path).constData(), kDataFileMode) == 0;
+    return ::chmod(QFile::encodeName(path).constData(), dataFileMode()) == 0;
 }
 
 std::optional<FileWriteError> writeWholeFile(const QString& path, const QByteArray& bytes) {

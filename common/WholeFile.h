@@ -13,7 +13,14 @@ namespace ret {
 // Files that hold taxpayers' data are their user's and the office's group's only (read and
 // write), whatever the umask: every file the module writes, its database and its backups.
 constexpr unsigned kDataFileMode = 0660;
-// Gives an open file, or a path, that mode; false when it could not.
+// The mode the module gives its files: kDataFileMode, never wider than the database file's own
+// (a database of its user's alone makes every file of the module its user's alone). The
+// connection sets it from the database file; a mode without the owner's read and write is
+// taken as that much.
+unsigned dataFileMode();
+void limitDataFileMode(unsigned databaseFileMode);
+void limitDataFilesTo(const QString& databaseFile);
+// Gives an open file, or a path, dataFileMode(); false when it could not.
 bool restrictToUserAndGroup(int fd);
 bool restrictToUserAndGroup(const QString& path);
 

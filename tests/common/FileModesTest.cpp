@@ -45,4 +45,26 @@ TEST_F(FileModesTest, EveryKindOfFileIsTheUsersAndTheGroupsOnly) {
         EXPECT_EQ(modeOf(path(file)), kDataFileMode) << file;
 }
 
+// A database its user keeps to himself: what the module writes for it is his alone too.
+TEST_F(FileModesTest, NoFileIsMoreOpenThanTheDatabaseFile) {
+    auto db = Database::create(path("HUB000.db"));
+    db->execute("CREATE TABLE t (a INTEGER)");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("HUB000.db")).constData(), 0600), 0);
+    limitDataFilesTo(path("HUB000.db"));
+    EXPECT_EQ(dataFileMode(), 0600u);
+    ASSERT_EQ(writeWholeFile(path("Mens.txt"), "lineas"), std::nullopt);
+    ASSERT_TRUE(backupDatabase(*db, path("respaldos/copia.db")).ok());
+    for (const auto& [database, files] : {std::pair{0664u, 0660u}, std::pair{0644u, 0640u},
+                                          std::pair{0400u, 0600u}, std::pair{0600u, 0600u}}) {
+        limitDataFileMode(database);
+        EXPECT_EQ(dataFileMode(), files) << std::oct << database;
+    }
+    limitDataFileMode(0666); // everyone's database: still the user's and the group's only
+    ASSERT_EQ(writeWholeFile(path("Otro.txt"), "lineas"), std::nullopt);
+    for (const auto& [file, mode] :
+         {std::pair{"Mens.txt", 0600u}, std::pair{"respaldos/copia.db", 0600u},
+          std::pair{"Otro.txt", kDataFileMode}})
+        EXPECT_EQ(modeOf(path(file)), mode) << file;
+}
+
 } // namespace

@@ -51,6 +51,13 @@ QString freeBackupPath(const Configuration& config) {
     return path;
 }
 
+bool syncToDisk(const QString& path) {
+    QFile file(path);
+    const bool synced = file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+    file.close();
+    return synced;
+}
+
 } // namespace
 
 QString wrongCheckValueOf(const TableDef& def, const QVariantList& row) {
@@ -147,7 +154,9 @@ BackupOutcome backupThroughScratch(const QString& target,
         const BackupProof proof = make(scratch);
         outcome.rows = proof.rows;
         outcome.problem = proof.problem;
-        if (outcome.ok() && !QFile::rename(scratch, target))
+        // on the disk before it takes its name: a power cut never leaves a backup's name on a
+        // file that is not whole
+        if (outcome.ok() && (!syncToDisk(scratch) || !QFile::rename(scratch, target)))
             outcome.problem = QString::fromUtf8("no se pudo poner la copia en %1").arg(target);
     } catch (const DbError& e) {
         outcome.problem = e.description();

@@ -45,6 +45,7 @@ struct KillCase {
     const char* name;
     Command command;
     void (*prepare)(const StressEnvironment&); // the starting state, when it is not the template's
+    const char* output = nullptr; // the file the command makes, when that is all it does
 };
 
 const KillCase kCases[] = {
@@ -78,14 +79,35 @@ void dumpedThenChanged(const StressEnvironment& env) {
     db->execute(QStringLiteral("DELETE FROM DET WHERE doc_id_d = ?"), {kRuc});
 }
 
-// The cases of an engine, a restore among them.
+// The cases of an engine, a backup and a restore among them.
 std::vector<KillCase> casesFor(Engine engine) {
     std::vector<KillCase> cases(std::begin(kCases), std::end(kCases));
-    if (engine == Engine::Sqlite)
+    if (engine == Engine::Sqlite) {
+        cases.push_back({"a backup", {"retdecl", {"--backup", "nueva.db"}}, nullptr, "nueva.db"});
         cases.push_back({"a restore", {"retdecl", {"--restore", "copia.db"}}, backedUpThenChanged});
-    else
+    } else {
+        cases.push_back(
+            {"a backup", {"retdecl", {"--backup", "nueva.dump"}}, nullptr, "nueva.dump"});
         cases.push_back({"a restore", {"retdecl", {"--restore", "copia.dump"}}, dumpedThenChanged});
+    }
     return cases;
+}
+
+// What is wrong with the backup `output` of the environment: it must be there, whole, and
+// prove against the database's rows.
+QString backupProblem(const StressEnvironment& env, const char* output) {
+    const QString file = env.root + QLatin1Char('/') + QLatin1String(output);
+    if (!QFile::exists(file))
+        return QStringLiteral("no backup %1").arg(file);
+    std::map<QString, qint64> counts;
+    {
+        auto db = env.openDatabase();
+        for (const QString& t : db->tableNames())
+            counts[t] = db->scalar(QStringLiteral("SELECT count(*) FROM ") + t)->toLongLong();
+    }
+    const BackupProof proof =
+        env.server.isEmpty() ? proveBackup(file, counts) : proveServerBackup(file, counts);
+    return proof.ok() ? QString() : QStringLiteral("the backup fails its proof: ") + proof.problem;
 }
 
 struct Figures {
@@ -218,8 +240,11 @@ protected:
         s.clean = run(clean, c.command);
         EXPECT_EQ(s.clean.code, 0) << c.name << ": " << s.clean.err.toStdString();
         s.after = takeSnapshot(*clean.openDatabase());
-        EXPECT_NE(settled(s.before).tables, settled(s.after).tables)
-            << c.name << " changes nothing";
+        if (c.output)
+            EXPECT_EQ(backupProblem(clean, c.output), QString()) << c.name;
+        else
+            EXPECT_NE(settled(s.before).tables, settled(s.after).tables)
+                << c.name << " changes nothing";
         QDir(clean.root).removeRecursively();
         dropServerDatabase(clean);
         return s;
@@ -241,7 +266,9 @@ protected:
             p.finish();
         }
         ++f.kills;
-        const Judgement j = judgeKilled(env, s, [&] { return run(env, c.command); });
+        Judgement j = judgeKilled(env, s, [&] { return run(env, c.command); });
+        if (c.output)
+            judgeOutput(env, c, j);
         f.reruns += j.reran ? 1 : 0;
         if (!j.wrong.isEmpty()) {
             ++f.inconsistent;
@@ -251,6 +278,28 @@ protected:
         }
         QDir(env.root).removeRecursively();
         dropServerDatabase(env);
+    }
+
+    // A killed backup leaves no file under the backup's name or a whole, proven one; with none,
+    // running it again makes it.
+    void judgeOutput(const StressEnvironment& env, const KillCase& c, Judgement& j) {
+        const QString file = env.root + QLatin1Char('/') + QLatin1String(c.output);
+        QStringList wrong;
+        if (QFile::exists(file)) {
+            if (const QString p = backupProblem(env, c.output); !p.isEmpty())
+                wrong << QStringLiteral("after the kill: ") + p;
+        } else {
+            j.reran = true;
+            const ProgramRun again = run(env, c.command);
+            if (again.code != 0)
+                wrong << QStringLiteral("the re-run ended with %1: %2")
+                             .arg(again.code)
+                             .arg(again.err.trimmed());
+            if (const QString p = backupProblem(env, c.output); !p.isEmpty())
+                wrong << QStringLiteral("after the re-run: ") + p;
+        }
+        if (!wrong.isEmpty())
+            j.wrong += (j.wrong.isEmpty() ? QString() : QStringLiteral("\n")) + wrong.join('\n');
     }
 
     std::vector<CaseStates> states_;

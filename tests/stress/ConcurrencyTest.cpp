@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -26,6 +27,8 @@ const QStringList kContributors = {QStringLiteral("20100070970"), QStringLiteral
 const QString kSupervisor = QStringLiteral("SUPERVISOR");
 const QString kSupervised = QStringLiteral("20456789014");
 constexpr int kLines = 800;
+// the backup each round makes while the others write (pg_dump's archive on a server)
+const QString kBackup = QStringLiteral("respaldo-de-la-ronda");
 
 const std::vector<Command>& roundCommands() {
     static const std::vector<Command> commands = [] {
@@ -39,6 +42,7 @@ const std::vector<Command>& roundCommands() {
         c.push_back({"retcheck", {toolRecord(kContributors[2], kSaved)}});
         c.push_back({"retdecl",
                      {"--print", kContributors[2], kSaved, "declaracion", "--pdf", "print.pdf"}});
+        c.push_back({"retdecl", {"--backup", kBackup}});
         return c;
     }();
     return commands;
@@ -59,6 +63,9 @@ QString masked(QString text, const StressEnvironment& env) {
     text.replace(QRegularExpression(QStringLiteral("[0-9]{8}\\.(PRN|TXT)")),
                  QStringLiteral("NNNNNNNN.\\1"));
     text.replace(QRegularExpression(QStringLiteral("control [0-9]+")), QStringLiteral("control N"));
+    // a backup counts the rows of the moment it was taken
+    text.replace(QRegularExpression(QStringLiteral("\\([0-9]+ filas comprobadas\\)")),
+                 QStringLiteral("(N filas comprobadas)"));
     return text;
 }
 
@@ -119,6 +126,28 @@ protected:
     }
 };
 
+// The database a round's backup holds: on a server, its archive restored into a scratch
+// database of the test server.
+Snapshot backupSnapshot(const StressEnvironment& env) {
+    const QString file = env.root + QLatin1Char('/') + kBackup;
+    if (env.server.isEmpty()) {
+        OpenOptions readOnly;
+        readOnly.readOnly = true;
+        return takeSnapshot(*Database::open(file, readOnly));
+    }
+    StressEnvironment scratch;
+    scratch.server = serverDatabase(createServerDatabase());
+    QProcess restore;
+    restore.start(
+        QStringLiteral("pg_restore"),
+        {QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + scratch.server, file});
+    restore.waitForFinished(120000);
+    EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().toStdString();
+    Snapshot s = takeSnapshot(*scratch.openDatabase());
+    dropServerDatabase(scratch);
+    return s;
+}
+
 // What is wrong with one program's run against its serial run; empty when nothing is.
 QString wrongRun(const Command& c, const ProgramRun& run, const ProgramRun& serial,
                  const StressEnvironment& env, const StressEnvironment& serialEnv) {
@@ -169,6 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ConcurrencyTest,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
 
 TEST_P(ConcurrencyTest, ProgramsRunTogetherLeaveWhatTheyLeaveOneAfterAnother) {
+    const Snapshot before = takeSnapshot(*template_.openDatabase());
     const StressEnvironment serialEnv = copyEnvironment(template_, path("serial"));
     const std::vector<ProgramRun> serial = runSerially(serialEnv);
     const Snapshot expected = takeSnapshot(*serialEnv.openDatabase());
@@ -197,6 +227,12 @@ TEST_P(ConcurrencyTest, ProgramsRunTogetherLeaveWhatTheyLeaveOneAfterAnother) {
                          d;
         if (const QStringList missing = missingReportFiles(got, env.reports()); !missing.isEmpty())
             wrong << QStringLiteral("registered reports without a file: ") + missing.join(' ');
+        // the backup taken among them holds each declaration as before or as after its run
+        if (const QString d = unitsNeitherBeforeNorAfter(before, expected, backupSnapshot(env));
+            !d.isEmpty())
+            wrong << QStringLiteral("the backup holds declarations neither as before nor as "
+                                    "after (- after, + backup):\n") +
+                         d;
         if (!wrong.isEmpty()) {
             ++wrongRounds;
             ADD_FAILURE() << "round " << budget.rounds() << ":\n"

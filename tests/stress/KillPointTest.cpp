@@ -166,28 +166,11 @@ Judgement judgeKilled(const StressEnvironment& env, const CaseStates& states,
         return s;
     };
     const Snapshot killed = judge("after the kill");
-    // per declaration and sending: the rows after an uninterrupted run and the killed run's,
-    // for those that are neither as before nor as after
-    std::map<QString, QStringList> expected;
-    std::map<QString, QStringList> found;
-    const auto rowsOf = [](const Snapshot& s, const QString& unit) {
-        const auto it = s.units.find(unit);
-        return it == s.units.end() ? QStringList() : it->second;
-    };
-    for (const auto* m : {&killed.units, &states.before.units, &states.after.units}) {
-        for (const auto& entry : *m) {
-            const QStringList now = rowsOf(killed, entry.first);
-            if (now != rowsOf(states.before, entry.first) &&
-                now != rowsOf(states.after, entry.first)) {
-                expected[entry.first] = rowsOf(states.after, entry.first);
-                found[entry.first] = now;
-            }
-        }
-    }
-    if (!found.empty())
+    if (const QString d = unitsNeitherBeforeNorAfter(states.before, states.after, killed);
+        !d.isEmpty())
         wrong << QStringLiteral("declarations or sendings neither as before nor as after (- "
                                 "after, + killed):\n") +
-                     difference(expected, found);
+                     d;
     const bool reran = settled(killed).tables != settled(states.after).tables;
     if (reran) {
         const ProgramRun again = rerun();

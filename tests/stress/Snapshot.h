@@ -194,6 +194,28 @@ inline std::map<QString, QStringList> without(std::map<QString, QStringList> m,
     return m;
 }
 
+// The declarations and sendings of `got` that are neither as in `before` nor as in `after`,
+// told against `after` ("-" after, "+" got); empty when each is one or the other.
+inline QString unitsNeitherBeforeNorAfter(const Snapshot& before, const Snapshot& after,
+                                          const Snapshot& got) {
+    std::map<QString, QStringList> expected;
+    std::map<QString, QStringList> found;
+    const auto rowsOf = [](const Snapshot& s, const QString& unit) {
+        const auto it = s.units.find(unit);
+        return it == s.units.end() ? QStringList() : it->second;
+    };
+    for (const auto* m : {&got.units, &before.units, &after.units}) {
+        for (const auto& entry : *m) {
+            const QStringList now = rowsOf(got, entry.first);
+            if (now != rowsOf(before, entry.first) && now != rowsOf(after, entry.first)) {
+                expected[entry.first] = rowsOf(after, entry.first);
+                found[entry.first] = now;
+            }
+        }
+    }
+    return difference(expected, found);
+}
+
 // The register rows that name no file of the report directory.
 inline QStringList missingReportFiles(const Snapshot& s, const QString& reportDirectory) {
     QStringList missing;

@@ -51,6 +51,13 @@ QString freeBackupPath(const Configuration& config) {
     return path;
 }
 
+// A reason put inside a sentence of its own: without the full stop an engine's text ends with.
+QString clause(QString reason) {
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
 bool syncToDisk(const QString& path) {
     QFile file(path);
     const bool synced = file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
@@ -186,10 +193,11 @@ BackupTold makeBackup(Database& db, const Configuration& config, const QString& 
     told.file = made.file;
     told.rows = made.rows;
     told.text =
-        made.ok() ? QString::fromUtf8("Se hizo la copia de seguridad en %1 (%2 filas comprobadas).")
-                        .arg(made.file)
-                        .arg(made.rows)
-                  : QString::fromUtf8("No se hizo la copia de seguridad: %1.").arg(made.problem);
+        made.ok()
+            ? QString::fromUtf8("Se hizo la copia de seguridad en %1 (%2 filas comprobadas).")
+                  .arg(made.file)
+                  .arg(made.rows)
+            : QString::fromUtf8("No se hizo la copia de seguridad: %1.").arg(clause(made.problem));
     return told;
 }
 
@@ -282,7 +290,7 @@ RestoreOutcome restoreDatabase(const Configuration& config, const QString& backu
     const auto refuse = [&](const QString& why) {
         outcome.text = QString::fromUtf8("No se restauró la copia: %1. La base de datos quedó como "
                                          "estaba.")
-                           .arg(why);
+                           .arg(clause(why));
         return outcome;
     };
     if (!config.databaseServer.isEmpty())

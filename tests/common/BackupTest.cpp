@@ -2,6 +2,7 @@
 #include "common/Backup.h"
 #include "common/ServerBackup.h"
 
+#include "tests/support/FullDisk.h"
 #include "tests/support/SampleDeclaration.h"
 #include "tests/support/SampleEnvironment.h"
 
@@ -105,6 +106,33 @@ TEST_F(BackupTest, ADamagedBackupFailsItsProofAndIsNamed) {
         EXPECT_TRUE(proof.problem.contains(QString::fromUtf8(c.named)))
             << proof.problem.toStdString();
     }
+}
+
+// A full disk is a message, no backup, nothing left behind; a restore that cannot keep the
+// current database first changes nothing.
+TEST_F(BackupTest, AFullDiskMakesNoBackupAndNoRestore) {
+    const QString folder = path("velkar/0947/respaldos");
+    const QString good = goodBackup();
+    SmallDisk disk(folder);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    ASSERT_TRUE(disk.fill());
+    const BackupTold told = makeBackup(*db, session.config);
+    EXPECT_FALSE(told.made);
+    EXPECT_TRUE(told.text.startsWith(QString::fromUtf8("No se hizo la copia de seguridad: ")))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.endsWith(QString::fromUtf8(": No hay suficiente espacio en disco.")))
+        << told.text.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"relleno"});
+
+    db->execute("DELETE FROM DET");
+    session.db = nullptr;
+    db.reset();
+    const RestoreOutcome r = restoreDatabase(session.config, good);
+    EXPECT_FALSE(r.restored);
+    EXPECT_TRUE(r.text.contains("no se pudo guardar antes la base de datos actual"))
+        << r.text.toStdString();
+    EXPECT_EQ(open()->scalar("SELECT count(*) FROM DET")->toInt(), 0);
 }
 
 TEST_F(BackupTest, TheCommandWritesIntoTheFolderOfBackups) {
@@ -240,6 +268,20 @@ TEST_P(ServerBackupTest, APgDumpArchiveIsProvenAndRestores) {
     f.resize(bytes.size() / 2);
     f.close();
     EXPECT_FALSE(proveServerBackup(told.file, {}).ok());
+}
+
+TEST_P(ServerBackupTest, AFullDiskMakesNoArchive) {
+    const QString folder = path("velkar/0947/respaldos");
+    SmallDisk disk(folder);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    ASSERT_TRUE(disk.fill());
+    const BackupTold told = makeBackup(*db, session.config);
+    EXPECT_FALSE(told.made);
+    EXPECT_TRUE(told.text.startsWith(
+        QString::fromUtf8("No se hizo la copia de seguridad: pg_dump no pudo hacer la copia")))
+        << told.text.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"relleno"});
 }
 
 // A server's restore: refused while another session uses the database; otherwise the archive

@@ -45,7 +45,9 @@ class Road {
 public:
     explicit Road(Engine engine) : engine_(engine) {}
 
-    RoadResult travel() {
+    // `throughARestore`: after the save, a backup, the declaration's boxes deleted, and the
+    // backup restored, before the road goes on.
+    RoadResult travel(bool throughARestore = false) {
         RoadResult r;
         auto db = engine_.create();
         if (!db) {
@@ -58,10 +60,16 @@ public:
         db.reset();
         const QString record = "0620100070970    09472010070";
         for (const QStringList& args :
-             {init,
-              QStringList{"retdecl", "--import", dir("velkar/import"), "20100070970", "201007",
-                          "--save"},
-              QStringList{"retcheck", record}, QStringList{"hub", "send", "20100070970", "201007"},
+             {init, QStringList{"retdecl", "--import", dir("velkar/import"), "20100070970",
+                                "201007", "--save"}}) {
+            const QStringList command = args.first() == "init" ? QStringList{"hub"} + args : args;
+            if (!runs(command, r.log))
+                return r;
+        }
+        if (throughARestore && !backUpChangeAndRestore(r.log))
+            return r;
+        for (const QStringList& args :
+             {QStringList{"retcheck", record}, QStringList{"hub", "send", "20100070970", "201007"},
               QStringList{"retdecl", "--print", "20100070970", "201007", "declaracion", "--pdf",
                           dir("d.pdf")},
               QStringList{"retdecl", "--print", "20100070970", "201007", "anexos", "--pdf",
@@ -76,6 +84,17 @@ public:
 
 private:
     QString dir(const QString& name) const { return tmp_.filePath(name); }
+
+    bool backUpChangeAndRestore(QString& log) const {
+        if (!runs({"retdecl", "--backup", dir("copia")}, log))
+            return false;
+        {
+            const ret::Configuration config = ret::ReadConfiguration(
+                ret::Deliverable::MainProgram, ret::Profile(dir("HUB000.INI")));
+            ret::OpenConfiguredDatabase(config)->execute("DELETE FROM DET");
+        }
+        return runs({"retdecl", "--restore", dir("copia")}, log);
+    }
 
     QString connectionOf(ret::Database& db) const {
         return qEnvironmentVariable("RET_TEST_PG") +
@@ -155,5 +174,31 @@ TEST(EnginesRoadTest, TheRoadOfADeclarationLeavesTheSameOnBothEngines) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(server.files.count(name));
         EXPECT_EQ(server.files.at(name), bytes);
+    }
+}
+
+// A backup restored gives the road back where it was: the check, the sending and the prints
+// that follow leave what they leave without the restore, tables and files, on each engine.
+TEST(EnginesRoadTest, ARestoredBackupGivesTheRoadBackWhereItWas) {
+    if (!ret::test::testServerThere())
+        return ret::test::skipOrFailWithoutTestServer();
+    for (const Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+        SCOPED_TRACE(engine == Engine::Sqlite ? "file" : "server");
+        Road plain(engine);
+        Road restored(engine);
+        const RoadResult expected = plain.travel();
+        const RoadResult got = restored.travel(true);
+        ASSERT_FALSE(got.tables.empty()) << got.log.toStdString();
+        for (const auto& [table, rows] : expected.tables) {
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_EQ(got.tables.at(table), rows);
+        }
+        EXPECT_FALSE(got.tables.at("DET").isEmpty());
+        ASSERT_EQ(got.files.size(), expected.files.size());
+        for (const auto& [name, bytes] : expected.files) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(got.files.count(name));
+            EXPECT_EQ(got.files.at(name), bytes);
+        }
     }
 }

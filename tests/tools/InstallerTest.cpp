@@ -1,5 +1,6 @@
 #include "tools/retsetup/Installer.h"
 
+#include "common/RowCheck.h"
 #include "common/Schema.h"
 #include "common/SchemaVersion.h"
 #include "tools/hub/Environment.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -353,6 +355,72 @@ TEST_P(InstallerTest, TheTablesVersionIsKeptAndChecked) {
         << messages.shown[0].text.toStdString();
     ASSERT_EQ(install(), 0);
     EXPECT_EQ(storedSchemaVersion(*open()), kSchemaVersion);
+}
+
+// Every row of the module's and the integrator's tables, typed and written one way, sorted per
+// table.
+std::map<QString, QStringList> moduleRows(Database& db) {
+    std::map<QString, QStringList> rows;
+    std::vector<TableDef> tables = moduleTables();
+    for (const TableDef& t : integratorTables())
+        tables.push_back(t);
+    for (const TableDef& t : tables) {
+        Cursor c = db.query("SELECT * FROM " + t.name);
+        while (c.next()) {
+            QStringList fields;
+            for (const QVariant& v : typedRow(t, c.record()))
+                fields << canonicalValue(v);
+            rows[t.name] << fields.join('|');
+        }
+        rows[t.name].sort();
+    }
+    return rows;
+}
+
+// The tables of the first version as its own programs left them (a declaration imported,
+// saved and sent), kept under the tests for each engine, are brought along by the installer
+// through every later step, every row as it was, and the programs work on them.
+TEST_P(InstallerTest, TheFirstVersionsTablesKeptUnderTheTestsAreBroughtAlong) {
+    const QString kept = RET_SOURCE_DIR "/tests/tools/fixtures/tablas-version-1/";
+    if (engine() == test::Engine::Sqlite) {
+        const QString file = path("velkar/HUB000.db");
+        for (const char* journal : {"-wal", "-shm"})
+            QFile::remove(file + journal); // never beside another database's file
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::copy(kept + "HUB000.db", file));
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    } else {
+        {
+            auto db = environment->open();
+            db->execute("DROP SCHEMA public CASCADE");
+            db->execute("CREATE SCHEMA public");
+        }
+        QProcess psql;
+        psql.start("psql", {"-q", "-v", "ON_ERROR_STOP=1", "-f", kept + "HUB000.sql",
+                            environment->server()});
+        ASSERT_TRUE(psql.waitForFinished(60000));
+        ASSERT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+    }
+    std::map<QString, QStringList> before;
+    {
+        auto db = open();
+        ASSERT_EQ(storedSchemaVersion(*db), 1);
+        before = moduleRows(*db);
+    }
+    ASSERT_EQ(before["HCAB"].size(), 1);
+    ASSERT_EQ(before["F947RPDETDET"].size(), 5);
+
+    ASSERT_EQ(install(), 0) << texts().join('|').toStdString();
+    auto db = open();
+    EXPECT_EQ(storedSchemaVersion(*db), kSchemaVersion);
+    EXPECT_EQ(moduleRows(*db), before);
+    for (const TableDef& t : recordTables())
+        EXPECT_TRUE(db->tableExists(t.name)) << t.name.toStdString();
+    const Profile profile(path("HUB000.INI"));
+    const Configuration config = ReadConfiguration(Deliverable::MainProgram, profile);
+    EXPECT_NE(OpenSharedDatabase(Deliverable::MainProgram, config, profile, messages), nullptr)
+        << texts().join('|').toStdString();
+    EXPECT_EQ(storedVersion(*db, {"20100070970", "201007"}).version, 0);
 }
 
 // The mechanism, with a step made for the test: each step in one transaction with its version;

@@ -35,17 +35,14 @@ QString foldForSearch(const QString& text) {
     return out;
 }
 
-namespace {
-
-QString readPage(const QString& path) {
+QString readHelpPage(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
 }
 
-// The page's words as a reader sees them: no tags, entities of the pages read back.
-QString visibleText(const QString& html) {
+QString visibleHelpText(const QString& html) {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     QString text = html;
     text.remove(tags);
@@ -57,7 +54,45 @@ QString visibleText(const QString& html) {
     return text;
 }
 
-} // namespace
+TextSpan firstHit(const QString& text, const QString& words) {
+    const QStringList wanted = foldForSearch(words).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (wanted.isEmpty())
+        return {};
+    // the text folded character by character, each folded one remembering where it came from;
+    // a run of blanks or line ends is one blank, so that words typed together match across a line
+    QString folded;
+    QList<qsizetype> from;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace()) {
+            if (!folded.endsWith(QLatin1Char(' '))) {
+                folded.append(QLatin1Char(' '));
+                from.append(i);
+            }
+            continue;
+        }
+        for (const QChar c : foldForSearch(QString(text[i]))) {
+            folded.append(c);
+            from.append(i);
+        }
+    }
+    const auto spanOf = [&](qsizetype at, qsizetype length) {
+        const qsizetype start = from[at];
+        return TextSpan{start, from[at + length - 1] + 1 - start};
+    };
+    const QString phrase = wanted.join(QLatin1Char(' '));
+    if (const qsizetype at = folded.indexOf(phrase); at >= 0)
+        return spanOf(at, phrase.size());
+    qsizetype best = -1;
+    qsizetype bestLength = 0;
+    for (const QString& w : wanted) {
+        const qsizetype at = folded.indexOf(w);
+        if (at >= 0 && (best < 0 || at < best)) {
+            best = at;
+            bestLength = w.size();
+        }
+    }
+    return best < 0 ? TextSpan{} : spanOf(best, bestLength);
+}
 
 HelpBook::HelpBook(QString folder) : folder_(std::move(folder)) {}
 
@@ -140,8 +175,8 @@ QString HelpBook::title(const QString& page) const {
     static const QRegularExpression re(QStringLiteral("<title>(.*?)</title>"),
                                        QRegularExpression::DotMatchesEverythingOption |
                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(readPage(joinPath(folder_, page)));
-    return m.hasMatch() ? visibleText(m.captured(1)).simplified() : page;
+    const QRegularExpressionMatch m = re.match(readHelpPage(joinPath(folder_, page)));
+    return m.hasMatch() ? visibleHelpText(m.captured(1)).simplified() : page;
 }
 
 QList<HelpBook::Hit> HelpBook::search(const QString& words) const {
@@ -155,7 +190,7 @@ QList<HelpBook::Hit> HelpBook::search(const QString& words) const {
         pages.prepend(contents);
     QList<Hit> hits;
     for (const QString& page : pages) {
-        const QString text = foldForSearch(visibleText(readPage(joinPath(folder_, page))));
+        const QString text = foldForSearch(visibleHelpText(readHelpPage(joinPath(folder_, page))));
         bool all = true;
         for (const QString& w : wanted)
             all = all && text.contains(w);

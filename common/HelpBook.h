@@ -71,4 +71,18 @@ private:
 // Lower case, accents dropped: "Número" and "numero" match.
 QString foldForSearch(const QString& text);
 
+// A page file's text (UTF-8), empty when it cannot be read.
+QString readHelpPage(const QString& path);
+// A page's words as a reader sees them: no tags, the pages' entities read back.
+QString visibleHelpText(const QString& html);
+
+// Where a search's words first occur in a page's plain text, without regard to case or
+// accents: the words as typed, one after the other, else the earliest of them alone.
+struct TextSpan {
+    qsizetype start = -1;
+    qsizetype length = 0;
+    bool found() const { return start >= 0; }
+};
+TextSpan firstHit(const QString& text, const QString& words);
+
 } // namespace ret

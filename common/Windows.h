@@ -53,6 +53,9 @@ constexpr int kImportFile = 1102;
 constexpr int kPrinting = 1103;
 constexpr int kOrderNumber = 1104;
 constexpr int kRectifying = 1105;
+constexpr int kMessages = 1107;      // every message, what it means and what to do
+constexpr int kSendCheck = 1108;     // the check before sending, and the glossary
+constexpr int kRateAndTotals = 1109; // the rate, the boxes and a worked declaration
 } // namespace topics
 
 inline int helpTopic(Window window) {

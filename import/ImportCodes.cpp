@@ -48,10 +48,12 @@ const std::vector<ImportCode>& importCodes() {
         {"0988", "14", "el importe del comprobante de pago es 0",
          "El importe del comprobante de pago no es válido"},
         {"0987", "14",
-         "el importe tiene un carácter que no es dígito ni punto (solo el tipo 07 admite un signo "
-         "- al inicio)",
+         "el importe tiene un carácter que no es dígito ni punto (también un signo - al inicio, "
+         "salvo en una nota de crédito, tipo 07, que da 0983)",
          "El importe del comprobante de pago no es numérico"},
-        {"0983", "14", "el importe es negativo",
+        {"0983", "14",
+         "el importe de una nota de crédito (tipo 07) lleva el signo - al inicio: se escribe sin "
+         "signo",
          "El importe del comprobante de pago debe ser positivo"},
         {"0986", "14", "el importe tiene más de un punto",
          "El importe del comprobante de pago debe tener un solo punto decimal"},
@@ -62,6 +64,10 @@ const std::vector<ImportCode>& importCodes() {
         {"0201", "", "la línea termina antes de su campo 14",
          "Faltan campos en su archivo de transferencia"},
         {"0228", "", "la línea repite un comprobante de pago que la declaración ya tiene", nullptr},
+        {"9999", "",
+         "la línea entera no se puede leer: tiene más de 1000 caracteres, un carácter nulo, o no "
+         "es texto Windows-1252 (ni UTF-8, en un archivo que empieza con la marca de UTF-8)",
+         nullptr},
         // carried for the error table of the detail, raised by no check of the import
         {"0532", "", "", "Faltan campos en su archivo de transferencia"},
         {"0879", "", "", "El monto del comprobante no es válido"},

@@ -44,7 +44,9 @@ std::set<int> everyTopic() {
                             topics::kRetentionTab, topics::kPageRange,
                             topics::kViewer,       topics::kFirstDeclaration,
                             topics::kImportFile,   topics::kPrinting,
-                            topics::kOrderNumber,  topics::kRectifying};
+                            topics::kOrderNumber,  topics::kRectifying,
+                            topics::kMessages,     topics::kSendCheck,
+                            topics::kRateAndTotals};
     for (int w = int(Window::Frm947); w <= int(Window::FrmConsist); ++w)
         topics.insert(helpTopic(Window(w)));
     return topics;
@@ -121,7 +123,8 @@ TEST_F(HelpPagesTest, TheImportFilePageTellsTheImportsOwnCodesAndTexts) {
     ASSERT_FALSE(html.isEmpty());
     EXPECT_FALSE(html.contains(helpgen::kMarker));
     static const QRegularExpression row(QStringLiteral(
-        "<tr class=\"codigo\"><td>(\\d{4})</td><td>[^<]*</td><td>[^<]*</td><td>([^<]*)</td></tr>"));
+        "<tr class=\"codigo\" "
+        "id=\"c\\d{4}\"><td>(\\d{4})</td><td>[^<]*</td><td>[^<]*</td><td>([^<]*)</td>"));
     QStringList codes;
     QStringList texts;
     for (auto it = row.globalMatch(html); it.hasNext();) {

@@ -1,21 +1,41 @@
 #include "tools/helpgen/CodeTable.h"
 
+#include "tools/helpgen/CodeFixes.h"
+
 namespace ret::helpgen {
+namespace {
+
+// What to change, with a refused value and the accepted one when the code has them.
+QString fixCell(const char* code) {
+    const CodeFix* f = fixOf(code);
+    if (f == nullptr)
+        return QString();
+    QString cell = QString::fromUtf8(f->fix).toHtmlEscaped();
+    if (*f->wrong) {
+        cell += QStringLiteral(" Mal: <code>%1</code>; bien: <code>%2</code>.")
+                    .arg(QString::fromUtf8(f->wrong).toHtmlEscaped(),
+                         QString::fromUtf8(f->right).toHtmlEscaped());
+    }
+    return cell;
+}
+
+} // namespace
 
 QString codeTable(const std::vector<import::ImportCode>& codes) {
     QString rows =
         QStringLiteral("<table class=\"codigos\">\n"
                        "<tr><th>Código</th><th>Campo</th><th>Cuándo se rechaza la línea</th>"
-                       "<th>Texto que muestra el programa</th></tr>\n");
+                       "<th>Texto que muestra el programa</th><th>Qué cambiar</th></tr>\n");
     for (const import::ImportCode& c : codes) {
         const QString fields = *c.fields ? QString::fromUtf8(c.fields) : QStringLiteral("la línea");
         const QString when = *c.when ? QString::fromUtf8(c.when).toHtmlEscaped()
                                      : QStringLiteral("ninguna verificación de la importación "
                                                       "lo da hoy");
         const QString text = c.text ? QString::fromUtf8(c.text).toHtmlEscaped() : kTableText;
-        rows += QStringLiteral("<tr class=\"codigo\"><td>%1</td><td>%2</td><td>%3</td>"
-                               "<td>%4</td></tr>\n")
-                    .arg(QLatin1String(c.code), fields.toHtmlEscaped(), when, text);
+        rows +=
+            QStringLiteral("<tr class=\"codigo\" id=\"c%1\"><td>%1</td><td>%2</td><td>%3</td>"
+                           "<td>%4</td><td>%5</td></tr>\n")
+                .arg(QLatin1String(c.code), fields.toHtmlEscaped(), when, text, fixCell(c.code));
     }
     rows += QStringLiteral("</table>");
     return rows;

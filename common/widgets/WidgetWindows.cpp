@@ -8,8 +8,35 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QScreen>
 
 namespace ret {
+
+namespace {
+
+// The help opens to the right of the main window when the screen has room for it there, so
+// that the window it explains stays in view.
+void placeBeside(QWidget& help, const QWidget* main) {
+    if (main == nullptr || main->screen() == nullptr)
+        return;
+    const QRect room = main->screen()->availableGeometry();
+    const QRect frame = main->frameGeometry();
+    const int left = frame.right() + 1;
+    if (room.right() - left >= 500)
+        help.setGeometry(left, frame.top(), qMin(help.width(), room.right() - left), help.height());
+}
+
+} // namespace
+
+int execBesideHelp(QDialog& dialog) {
+    if (dialog.parentWidget() != nullptr)
+        dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec();
+}
+
+WidgetWindows::~WidgetWindows() {
+    delete help_.data();
+}
 
 void WidgetWindows::registerWindow(Window window, Factory factory) {
     factories_[window] = std::move(factory);
@@ -31,8 +58,7 @@ void WidgetWindows::open(Window window) {
     if (helpTopicOf(dialog.get()) < 0)
         setHelpTopic(dialog.get(), helpTopic(window));
     bindHelpKey(dialog.get(), *this);
-    dialog->setModal(true);
-    dialog->exec();
+    execBesideHelp(*dialog);
 }
 
 void WidgetWindows::openHelp(int topic) {
@@ -41,20 +67,33 @@ void WidgetWindows::openHelp(int topic) {
         messages_.inform(MsgIcon::Exclamation, helpMissingText(folder), kHelpCaption);
         return;
     }
-    // F1 in the help itself does not open a second one
-    if (auto* shown = qobject_cast<HelpWindow*>(QApplication::activeModalWidget())) {
-        shown->showTopic(topic);
-        return;
+    // one help window: F1 again shows the topic in it; another folder (a new configuration)
+    // is another book
+    if (help_ && help_->book().folder() != folder)
+        delete help_.data();
+    if (help_) {
+        help_->showTopic(topic);
+    } else {
+        // no parent: a window modal to its parent would block a help that belongs to it
+        help_ = new HelpWindow(folder, topic);
+        help_->setAttribute(Qt::WA_DeleteOnClose, false);
+        bindHelpKey(help_, *this);
+        placeBeside(*help_, main_);
     }
-    HelpWindow help(folder, topic, activeWindow());
-    help.setModal(true);
-    help.exec();
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+HelpWindow* WidgetWindows::helpWindow() const {
+    return help_.data();
 }
 
 QWidget* WidgetWindows::activeWindow() const {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
-    if (QWidget* active = QApplication::activeWindow())
+    // the windows belong to the module's windows, never to the help beside them
+    if (QWidget* active = QApplication::activeWindow(); active && active != help_)
         return active;
     return main_;
 }

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/Session.h"
 #include "common/WholeFile.h"
+#include "common/widgets/WidgetWindows.h"
 #include "reports/widgets/PdfFile.h"
 #include "reports/widgets/ReportPainter.h"
 #include "reports/widgets/frmPreview.h"
@@ -175,7 +176,7 @@ bool VerReporte(Session& session, const QString& nombreArchivo, const QString& m
                 const RangoPaginas& range, QWidget* parent) {
     if (modo == QLatin1String("Vprevia")) {
         frmPreview viewer(session, nombreArchivo, range, parent);
-        viewer.exec();
+        execBesideHelp(viewer);
         return true;
     }
     HeadlessMessages fallbackMessages;

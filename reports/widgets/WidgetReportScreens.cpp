@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "common/Windows.h"
 #include "common/widgets/HelpKey.h"
+#include "common/widgets/WidgetWindows.h"
 #include "reports/widgets/ReportPrinting.h"
 #include "reports/widgets/frmImpxPagDialog.h"
 
@@ -22,7 +23,7 @@ void WidgetReportScreens::chooseRange(frmImpxPag& dialog) {
     setHelpTopic(&window, topics::kPageRange);
     if (session_.windows)
         bindHelpKey(&window, *session_.windows);
-    window.exec();
+    execBesideHelp(window);
 }
 
 void WidgetReportScreens::preview(const QString& fileName, const RangoPaginas& range) {

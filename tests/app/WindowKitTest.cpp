@@ -271,22 +271,20 @@ TEST(FormHelpersTest, AShortenedNameEndsAfterAWholeWord) {
 namespace {
 
 // Presses F1 in the window and says which page the help window showed ("" for none), closing
-// the help so that the window goes on.
-QString pageShownOnF1(QWidget& window) {
-    auto page = std::make_shared<QString>();
-    QTimer::singleShot(0, [page] {
-        if (auto* help = qobject_cast<HelpWindow*>(QApplication::activeModalWidget())) {
-            *page = help->book().current();
-            help->accept();
-        }
-    });
+// the help (it stays beside the window otherwise).
+QString pageShownOnF1(WidgetWindows& windows, QWidget& window) {
     // the offscreen platform gives the activation back to no window when the help closes
     QApplication::setActiveWindow(&window);
     // a field of a tab that is no longer in view keeps the focus but takes no key
     QWidget* focused = window.focusWidget();
     QWidget* target = focused != nullptr && focused->isVisible() ? focused : &window;
     QTest::keyClick(target, Qt::Key_F1);
-    return *page;
+    HelpWindow* help = windows.helpWindow();
+    if (help == nullptr || !help->isVisible())
+        return {};
+    const QString page = help->book().current();
+    help->close();
+    return page;
 }
 
 } // namespace
@@ -316,7 +314,7 @@ TEST_F(ProgramWindowsTest, F1OpensTheHelpOnTheTopicOfTheWindowAndOfItsTab) {
         session.OperationMode = c.mode;
         session.SentMode = c.sent;
         QString shown;
-        closedBy(c.window, [&](QWidget& w) { shown = pageShownOnF1(w); });
+        closedBy(c.window, [&](QWidget& w) { shown = pageShownOnF1(real, w); });
         EXPECT_EQ(shown, QString::fromLatin1(c.page));
     }
 
@@ -326,13 +324,13 @@ TEST_F(ProgramWindowsTest, F1OpensTheHelpOnTheTopicOfTheWindowAndOfItsTab) {
     QStringList pages;
     closedBy(Window::Frm947, [&](QWidget& w) {
         auto& d = static_cast<Frm947Dialog&>(w);
-        pages << pageShownOnF1(w);
+        pages << pageShownOnF1(real, w);
         d.model().chooseContributor(0);
         d.model().chooseModality(0);
         d.model().setPeriodText("07/2010");
         for (const int tab : {Frm947::TabDeuda, Frm947::TabRetencion, Frm947::TabIdentificacion}) {
             d.findChild<QTabWidget*>()->setCurrentIndex(tab);
-            pages << pageShownOnF1(w);
+            pages << pageShownOnF1(real, w);
         }
     });
     EXPECT_EQ(pages, QStringList({"1020.html", "1018.html", "1021.html", "1020.html"}));
@@ -341,7 +339,7 @@ TEST_F(ProgramWindowsTest, F1OpensTheHelpOnTheTopicOfTheWindowAndOfItsTab) {
     // no help folder: the message, and no help window
     real.setHelpFolder([this] { return path("nada/ayuda"); });
     QString shown = "?";
-    closedBy(Window::FrmConsultas, [&](QWidget& w) { shown = pageShownOnF1(w); });
+    closedBy(Window::FrmConsultas, [&](QWidget& w) { shown = pageShownOnF1(real, w); });
     EXPECT_EQ(shown, QString());
     EXPECT_EQ(texts(), QStringList({QStringLiteral("No se encuentra el archivo de ayuda %1.")
                                         .arg(path("nada/ayuda/index.html"))}));
@@ -380,7 +378,6 @@ TEST_F(ProgramWindowsTest, TheHelpWindowFollowsLinksInItsFolderAndWalksBackAndFo
     auto* words = help.findChild<QLineEdit*>("txtBuscar");
     words->setText("dígito verificador");
     QTest::keyClick(words, Qt::Key_Return);
-    EXPECT_EQ(help.book().current(), "1102.html");
     EXPECT_TRUE(help.isVisible());
     auto* hits = help.findChild<QListWidget*>("lstEncontradas");
     QStringList found;
@@ -388,5 +385,9 @@ TEST_F(ProgramWindowsTest, TheHelpWindowFollowsLinksInItsFolderAndWalksBackAndFo
         found << hits->item(i)->data(Qt::UserRole).toString();
     EXPECT_TRUE(found.contains("1104.html")) << found.join(' ').toStdString();
     EXPECT_FALSE(found.contains("1014.html"));
+    // the search went to a page that has the words and marked them; a button pressed instead
+    // would have left no mark
+    EXPECT_TRUE(found.contains(help.book().current()));
+    EXPECT_EQ(foldForSearch(help.marked()), "digito verificador");
     EXPECT_EQ(button("cmdContenido"), "index.html");
 }

@@ -21,6 +21,7 @@ set(rules
     "tools/retsumm|common,common/widgets"
     "tools/retsetup|common,common/widgets"
     "tools/helpgen|common,import"
+    "tools/helpmanual|common,common/widgets"
     "tools/hub|common,common/widgets"
     "app|*"
     "app/widgets|*"

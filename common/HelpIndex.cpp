@@ -52,6 +52,15 @@ QString attribute(const QString& attributes, const QString& name) {
     return re.match(attributes).captured(1);
 }
 
+// The id of the table row that holds the text at `at` (a message's row), or empty.
+QString rowAnchor(const QString& html, qsizetype at) {
+    const qsizetype row = html.lastIndexOf(QLatin1String("<tr"), at, Qt::CaseInsensitive);
+    if (row < 0 || html.indexOf(QLatin1String("</tr"), row, Qt::CaseInsensitive) < at)
+        return {};
+    const qsizetype end = html.indexOf(QLatin1Char('>'), row);
+    return attribute(html.mid(row, end - row), QStringLiteral("id"));
+}
+
 } // namespace
 
 QStringList pagesInContentsOrder(const QString& folder) {
@@ -86,7 +95,7 @@ qsizetype indexEntryFor(const QList<HelpIndexEntry>& entries, const QString& typ
 
 QList<HelpIndexEntry> buildHelpIndex(const QString& folder) {
     static const QRegularExpression marked(
-        QStringLiteral("<(h1|h2|h3|dfn|dt)\\b([^>]*)>(.*?)</\\1\\s*>"),
+        QStringLiteral("<(h1|h2|h3|dfn|dt|q)\\b([^>]*)>(.*?)</\\1\\s*>"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QStringList pages = pagesInContentsOrder(folder);
     QList<HelpIndexEntry> entries;
@@ -94,12 +103,20 @@ QList<HelpIndexEntry> buildHelpIndex(const QString& folder) {
         const QString html = readHelpPage(joinPath(folder, page));
         for (auto it = marked.globalMatch(html); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
+            // of the quotations, only the program's own texts: its messages and titles
+            if (m.captured(1).compare(QLatin1String("q"), Qt::CaseInsensitive) == 0 &&
+                !attribute(m.captured(2), QStringLiteral("class"))
+                     .split(QLatin1Char(' '))
+                     .contains(QLatin1String("programa")))
+                continue;
             const QString keyword = visibleHelpText(m.captured(3)).simplified();
             if (sortKey(keyword).isEmpty())
                 continue;
             QString anchor = attribute(m.captured(2), QStringLiteral("id"));
             if (anchor.isEmpty())
                 anchor = attribute(m.captured(2), QStringLiteral("name"));
+            if (anchor.isEmpty())
+                anchor = rowAnchor(html, m.capturedStart());
             entries.append({keyword, page, anchor, letterOf(keyword)});
         }
     }

@@ -6,12 +6,14 @@
 
 namespace ret {
 
-// One keyword of the help's A-Z index: a heading, a defined term (<dfn>) or a term of a list
-// of definitions (<dt>, a message or a word of the glossary), with the place it leads to.
+// One keyword of the help's A-Z index: a heading, a defined term (<dfn>), a term of a list of
+// definitions (<dt>, a word of the glossary) or a text quoted as the program's own
+// (<q class="programa">, a message), with the place it leads to.
 struct HelpIndexEntry {
     QString keyword;
     QString page;
-    // the element's own id, or empty: the page is then searched for the keyword itself
+    // the element's own id, else that of the table row holding it (a message's row), or
+    // empty: the page is then searched for the keyword itself
     QString anchor;
     // the letter it is listed under: "A".."Z", "Ñ", or "#" for what starts with a digit
     QString letter;

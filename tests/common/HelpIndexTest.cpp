@@ -23,7 +23,13 @@ protected:
                   "<title>Identificación</title><h1>Identificación</h1>"
                   "<h2 id=\"periodo\">El <b>periodo</b></h2>"
                   "<p>Una <dfn id=\"cdp\">CDP</dfn> es un comprobante; <dfn>Ñandú</dfn></p>"
-                  "<dl><dt id=\"m3051\">3051 Base esta bloqueda</dt><dd>...</dd></dl>");
+                  "<dl><dt id=\"m3051\">3051 Base esta bloqueda</dt><dd>...</dd></dl>"
+                  // a message in its row, a quotation that is not the program's, a row
+                  // without an id after a row that has one
+                  "<table><tr id=\"m-3218\"><td><q class=\"programa\">No se pudo "
+                  "actualizar; bloqueado actualmente.</q></td></tr>"
+                  "<tr><td><q>una cita</q> <q class=\"programa\">Error Tecnico: …</q></td></tr>"
+                  "</table>");
         writeFile("ayuda/1030.html",
                   "<title>Sujeto</title><h1>\"RUC :\"</h1><h3 name=\"o\">Número de orden</h3>"
                   "<h2>número de ORDEN</h2><h2>Otros</h2><dfn>Nota de crédito</dfn>");
@@ -57,8 +63,10 @@ TEST_F(HelpIndexTest, TheIndexHoldsHeadingsAndTermsSortedAsASpanishIndex) {
                   "#|3051 Base esta bloqueda|1020.html#m3051", // digits before the letters
                   "A|Ayuda|index.html", "C|CDP|1020.html#cdp", "C|Copias de seguridad|1106.html",
                   "E|El periodo|1020.html#periodo", // the tags inside dropped
+                  "E|Error Tecnico: …|1020.html",
                   // one keyword on two pages: both, in the contents' order
                   "I|Identificación|1020.html", "I|Identificación|1106.html",
+                  "N|No se pudo actualizar; bloqueado actualmente.|1020.html#m-3218",
                   "N|Nota de crédito|1030.html",
                   // a heading and a heading of the same words on one page are one entry
                   "N|Número de orden|1030.html#o",

@@ -20,7 +20,7 @@ set(rules
     "tools/retcheck|common,common/widgets"
     "tools/retsumm|common,common/widgets"
     "tools/retsetup|common,common/widgets"
-    "tools/helpgen|common,import"
+    "tools/helpgen|common,import,tools/hub"
     "tools/helpmanual|common,common/widgets"
     "tools/hub|common,common/widgets"
     "app|*"

@@ -71,6 +71,10 @@ QString fixedErrorText(const QString& code) {
     return it == fixedTexts().end() ? QString() : it->second;
 }
 
+QString unknownCodeText() {
+    return kUnknownCode;
+}
+
 QString errorText(Database& db, const QString& code) {
     const QString fixed = fixedErrorText(code);
     if (!fixed.isEmpty())

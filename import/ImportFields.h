@@ -22,6 +22,8 @@ constexpr int kFields = 14;
 QString errorText(Database& db, const QString& code);
 // The module's own text of a code; empty for the codes whose text is the error table's.
 QString fixedErrorText(const QString& code);
+// What a code shows when the error table has no text for it.
+QString unknownCodeText();
 
 // A date "dd/mm/yyyy" of the file; invalid when it is not one.
 QDate readImportDate(const QString& text);

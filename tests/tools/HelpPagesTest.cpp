@@ -1,11 +1,13 @@
 #include "tools/retsetup/HelpPages.h"
 
 #include "common/HelpBook.h"
+#include "common/Lookups.h"
 #include "common/Windows.h"
 #include "import/ImportCodes.h"
 #include "import/ImportFields.h"
 #include "tools/helpgen/CodeTable.h"
 
+#include "tests/support/SampleEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -124,7 +126,7 @@ TEST_F(HelpPagesTest, TheImportFilePageTellsTheImportsOwnCodesAndTexts) {
     EXPECT_FALSE(html.contains(helpgen::kMarker));
     static const QRegularExpression row(QStringLiteral(
         "<tr class=\"codigo\" "
-        "id=\"c\\d{4}\"><td>(\\d{4})</td><td>[^<]*</td><td>[^<]*</td><td>([^<]*)</td>"));
+        "id=\"c\\d{4}\"><td>(\\d{4})</td><td>[^<]*</td><td>[^<]*</td><td>(.*?)</td>"));
     QStringList codes;
     QStringList texts;
     for (auto it = row.globalMatch(html); it.hasNext();) {
@@ -132,15 +134,29 @@ TEST_F(HelpPagesTest, TheImportFilePageTellsTheImportsOwnCodesAndTexts) {
         codes << m.captured(1);
         texts << m.captured(2);
     }
+    // the text is the one the import shows in the sample environment: the module's own, or the
+    // sample error table's (the unknown code's text where it has no row), said to be the table's
+    test::SampleEnvironment sample(test::Engine::Sqlite);
+    ASSERT_EQ(sample.prepare(path("velkar"), QStringLiteral("CONTADOR")), QString());
+    const std::unique_ptr<Database> db = sample.open();
     const auto& table = import::importCodes();
     ASSERT_EQ(codes.size(), qsizetype(table.size()));
+    int fromTable = 0;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const QString code = QLatin1String(table[i].code);
         SCOPED_TRACE(code.toStdString());
         EXPECT_EQ(codes[i], code);
-        const QString fixed = import::fixedErrorText(code);
-        EXPECT_EQ(texts[i], fixed.isEmpty() ? helpgen::kTableText : fixed.toHtmlEscaped());
+        QString cell = QStringLiteral("<q class=\"programa\">%1</q>")
+                           .arg(import::errorText(*db, code).toHtmlEscaped());
+        if (import::fixedErrorText(code).isEmpty()) {
+            ++fromTable;
+            cell += QLatin1Char(' ') + (DescripcionError(*db, code.toInt()).isEmpty()
+                                            ? helpgen::kNotInSampleTable
+                                            : helpgen::kSampleTableText);
+        }
+        EXPECT_EQ(texts[i], cell);
     }
+    EXPECT_GT(fromTable, 10);
 
     // a code a check leaves that the table does not list would be missing from the help
     const QSet<QString> listed(codes.begin(), codes.end());

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
                      qPrintable(ret::helpgen::kMarker));
         return 1;
     }
-    page.replace(ret::helpgen::kMarker, ret::helpgen::codeTable(ret::import::importCodes()));
+    page.replace(ret::helpgen::kMarker, ret::helpgen::codeTable(ret::import::importCodes(),
+                                                                ret::helpgen::sampleTableTexts()));
     QFile out(args[2]);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(page.toUtf8()) < 0 ||
         !out.flush()) {

@@ -25,6 +25,11 @@ QString sourcePage(const char* name) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// "mm/yyyy" as the tables keep a period.
+QString yyyymm(const QString& period) {
+    return period.mid(3) + period.left(2);
+}
+
 Decimal amount(QString text) {
     return Decimal::leadingValue(text.remove(QLatin1Char(',')).trimmed());
 }
@@ -227,7 +232,7 @@ protected:
         ASSERT_TRUE(declaration->grabar()) << texts().join(" / ").toStdString();
         DeclarationId id;
         id.ruc = declaration->ruc();
-        id.period = QStringLiteral("201007");
+        id.period = yyyymm(page.period);
         std::map<int, QString> stored;
         for (const auto& [code, value] : readStored(*db, id).boxes)
             stored[code.toInt()] = value;
@@ -269,7 +274,7 @@ protected:
 TEST_F(HelpExampleTest, TheRateIsTheInstalledRowFromTheMonthThePageNames) {
     if (!ready())
         return;
-    const QString from = page.rateFrom.mid(3) + page.rateFrom.left(2); // yyyymm
+    const QString from = yyyymm(page.rateFrom);
     const QDate first = QDate::fromString(from + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
     ASSERT_TRUE(first.isValid());
     const QString before = first.addMonths(-1).toString(QStringLiteral("yyyyMM"));
@@ -282,7 +287,7 @@ TEST_F(HelpExampleTest, TheRateIsTheInstalledRowFromTheMonthThePageNames) {
     // the window the page names as showing the rate is the retention voucher's
     EXPECT_TRUE(sourcePage("1109.html")
                     .contains(QStringLiteral("<a href=\"%1\">comprobante de retención</a>")
-                                  .arg(helpPageName(topics::kVoucher))));
+                                  .arg(helpPageName(helpTopic(Window::FrmDetAgeRet)))));
 }
 
 // The detail of the page's table typed through the windows: the retention of each voucher, the
@@ -307,8 +312,8 @@ TEST_F(HelpExampleTest, TheImportPagesLinesGiveTheSameFigures) {
     openNew();
     const QString dir = path(QStringLiteral("import"));
     ASSERT_TRUE(QDir().mkpath(dir));
-    const QString file =
-        dir + QStringLiteral("/0947") + declaration->ruc() + QStringLiteral("201007.TXT");
+    const QString file = dir + QStringLiteral("/0947") + declaration->ruc() + yyyymm(page.period) +
+                         QStringLiteral(".TXT");
     ASSERT_FALSE(writeWholeFile(file, cp1252::encode(lines.split(QLatin1Char('\n')).join("\r\n") +
                                                      QStringLiteral("\r\n")))
                      .has_value());

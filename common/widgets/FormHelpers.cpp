@@ -3,6 +3,8 @@
 #include "common/WindowPlacement.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -16,6 +18,16 @@
 #include <algorithm>
 
 namespace ret {
+
+QString choosePdfFile(QWidget* parent, const QString& source) {
+    const QString suggested = QFileInfo(source).completeBaseName() + QStringLiteral(".pdf");
+    QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como PDF"),
+                                                  suggested, QStringLiteral("PDF (*.pdf)"));
+    if (!chosen.isEmpty() && !chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        chosen += QStringLiteral(".pdf");
+    return chosen;
+}
+
 namespace {
 
 constexpr int kListPointSize = 8;

@@ -12,6 +12,10 @@ class QWidget;
 
 namespace ret {
 
+// The PDF file the user chooses to save `source` as (its name with ".pdf" suggested, ".pdf"
+// added when the name chosen lacks it); empty when the user cancels.
+QString choosePdfFile(QWidget* parent, const QString& source);
+
 // Places `window` centred over the main window (nothing when there is none).
 void CentraFormulario(const QWidget* main, QWidget& window);
 

@@ -2,6 +2,7 @@
 
 #include "common/Configuration.h"
 #include "common/WholeFile.h"
+#include "common/widgets/FormHelpers.h"
 #include "common/widgets/HelpPrint.h"
 
 #include <QFile>
@@ -319,14 +320,9 @@ void HelpWindow::tellNotSaved(const FileWriteError& failed) {
 void HelpWindow::chooseAndSavePdf() {
     if (book_.current().isEmpty())
         return;
-    const QString suggested =
-        QFileInfo(book_.current()).completeBaseName() + QStringLiteral(".pdf");
-    QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar como PDF"),
-                                                  suggested, QStringLiteral("PDF (*.pdf)"));
+    const QString chosen = choosePdfFile(this, book_.current());
     if (chosen.isEmpty())
         return;
-    if (!chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        chosen += QStringLiteral(".pdf");
     if (const auto failed = savePdfTo(chosen))
         tellNotSaved(*failed);
 }

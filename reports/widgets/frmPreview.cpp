@@ -285,14 +285,9 @@ bool frmPreview::saveAsPdf(const QString& pdfPath) {
 }
 
 void frmPreview::chooseAndSavePdf() {
-    const QString suggested = QFileInfo(path_).completeBaseName() + QStringLiteral(".pdf");
-    QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar como PDF"),
-                                                  suggested, QStringLiteral("PDF (*.pdf)"));
-    if (chosen.isEmpty())
-        return;
-    if (!chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        chosen += QStringLiteral(".pdf");
-    saveAsPdf(chosen);
+    const QString chosen = choosePdfFile(this, path_);
+    if (!chosen.isEmpty())
+        saveAsPdf(chosen);
 }
 
 } // namespace ret

@@ -256,15 +256,7 @@ QList<ShownText> shownTexts() {
 
 // A page's words as the search reads them, blanks run together.
 QString searchable(const QString& html) {
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    QString text = html;
-    text.remove(tags);
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&quot;"), QLatin1String("\""))
-        .replace(QLatin1String("&nbsp;"), QLatin1String(" "))
-        .replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return foldForSearch(text).simplified();
+    return foldForSearch(visibleHelpText(html)).simplified();
 }
 
 class HelpContentTest : public test::TempDirTest {

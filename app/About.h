@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ProgramUsage.h"
+
 #include <QString>
 
 namespace ret {
@@ -9,7 +11,7 @@ struct AboutTexts {
     QString caption = QStringLiteral("Acerca de Velkar "); // the blank is the system's
     QString product = QStringLiteral("Velkar");
     QString module = QStringLiteral("Agentes de Retención");
-    QString version = QStringLiteral("Versión 1.1");
+    QString version = QStringLiteral("Versión ") + moduleVersion();
     QString origin = QStringLiteral(
         "Módulo desarrollado por el equipo de sistemas de Velkar para los agentes de retención "
         "del IGV. Su uso está permitido únicamente junto con el Integrador del Velkar y según "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ProgramUsage.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,7 +11,7 @@ namespace ret {
 class MainProgram;
 enum class Window;
 
-inline const QString kMainCaption = QStringLiteral("0947 Agentes de Retención - v 1.1");
+inline const QString kMainCaption = QStringLiteral("0947 Agentes de Retención - v ") + moduleVersion();
 
 // What the main window's actions need from the window that shows them.
 struct MainMenuHooks {

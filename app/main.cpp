@@ -5,9 +5,8 @@
 #include "common/Configuration.h"
 #include "common/HelpBook.h"
 #include "common/IntegratorPresence.h"
-#include "common/ProgramGuard.h"
+#include "common/ProgramEntry.h"
 #include "common/SingleInstance.h"
-#include "common/TimeZone.h"
 #include "common/widgets/MessageBoxes.h"
 #include "common/widgets/WidgetWindows.h"
 #include "declaration/DeclarationHistory.h"
@@ -132,9 +131,6 @@ static int runProgram(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    ret::silenceToolkitLog();
-    ret::readTimeZoneOnce();
-    // whatever a run leaves uncaught ends it with a message, never with an abort
-    ret::HeadlessMessages messages;
-    return ret::runGuarded(messages, 2, [&] { return runProgram(argc, argv); });
+    return ret::runProgramEntry(argc, argv, ret::programUsage(QStringLiteral("retdecl")), 2,
+                                [&] { return runProgram(argc, argv); });
 }

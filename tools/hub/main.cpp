@@ -1,6 +1,5 @@
 #include "common/Profile.h"
-#include "common/ProgramGuard.h"
-#include "common/TimeZone.h"
+#include "common/ProgramEntry.h"
 #include "common/widgets/MessageBoxes.h"
 #include "tools/hub/Environment.h"
 #include "tools/hub/IntegratorWindow.h"
@@ -17,22 +16,8 @@
 namespace {
 
 int usage(QTextStream& err) {
-    err << "usage: hub init DIR [--force] [--ini PATH] [--user NAME] [--server CONNINFO]\n"
-           "  Creates a ready integrator environment in DIR and writes its HUB000.INI\n"
-           "  (by default at $HUB000_INI, else ~/.config/velkar/HUB000.INI).\n"
-           "       hub run [--title T] [--hidden] [--launch]\n"
-           "  Shows the integrator's main window (title \"Velkar\"), which starts retdecl;\n"
-           "  --hidden keeps it hidden, so the module does not see it; --launch starts\n"
-           "  retdecl from it at once.\n"
-           "       hub send RUC PERIOD [--ini PATH]\n"
-           "  The integrator's sending: retcheck on the registered 0947 declaration (an\n"
-           "  inconsistent one is not sent), its copy into the history tables under the next\n"
-           "  correl, and retsumm for its summary.\n"
-           "       hub move-to-server CONNINFO [--ini PATH]\n"
-           "  Copies every table of the profile's database file into the empty PostgreSQL\n"
-           "  database CONNINFO in one transaction, checks that the rows are the same, and\n"
-           "  writes DBServer into the profile.\n";
-    return 2;
+    err << ret::shortUsageText(ret::programUsage(QStringLiteral("hub")));
+    return ret::kUsageError;
 }
 
 struct Command {
@@ -135,9 +120,6 @@ static int runProgram(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    ret::silenceToolkitLog();
-    ret::readTimeZoneOnce();
-    // whatever a run leaves uncaught ends it with a message, never with an abort
-    ret::HeadlessMessages messages;
-    return ret::runGuarded(messages, 1, [&] { return runProgram(argc, argv); });
+    return ret::runProgramEntry(argc, argv, ret::programUsage(QStringLiteral("hub")), 1,
+                                [&] { return runProgram(argc, argv); });
 }

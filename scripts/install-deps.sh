@@ -6,7 +6,8 @@
 # the server the tests start for the storage tests on the server engine; postgresql-client's
 # pg_dump and pg_restore make and prove a server's backups. dpkg-dev computes the
 # Debian package's Depends from the programs' shared libraries. libcairo2-dev writes the PDF
-# files page by page.
+# files page by page. libxlsxwriter-dev writes the exported workbooks (the package's Depends
+# name its shared library through the same scan); python3-openpyxl reads them back in the tests.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
     libsqlite3-dev sqlite3
     libcairo2-dev
+    libxlsxwriter-dev python3-openpyxl
     postgresql postgresql-client
     fonts-liberation2
     xvfb xauth

@@ -223,17 +223,23 @@ const ProgramUsage& programUsage(const QString& name) {
     std::abort();
 }
 
+QList<UsageOption> listedOptions(const ProgramUsage& usage) {
+    return usage.options +
+           QList<UsageOption>{
+               {QStringLiteral("--help"), {}, QString::fromUtf8("muestra la ayuda y termina")},
+               {QStringLiteral("--version"),
+                {},
+                QString::fromUtf8("muestra la versión del programa y del módulo y termina")}};
+}
+
 QString helpText(const ProgramUsage& usage) {
     QString text = synopsisLines(usage) + QLatin1Char('\n');
     text += usage.name + QStringLiteral(": ") + usage.summary + QStringLiteral(".\n");
     for (const QString& p : usage.description)
         text += QLatin1Char('\n') + wrapped(p, 0);
     text += QString::fromUtf8("\nOpciones:\n");
-    for (const UsageOption& o : usage.options)
+    for (const UsageOption& o : listedOptions(usage))
         text += optionLines(o.name, o.value, o.text);
-    text += optionLines(QStringLiteral("--help"), {}, QString::fromUtf8("muestra esta ayuda"));
-    text += optionLines(QStringLiteral("--version"), {},
-                        QString::fromUtf8("muestra la versión del programa y del módulo"));
     text += QString::fromUtf8("\nCódigos de salida:\n");
     for (const UsageExit& e : usage.exits)
         text += QStringLiteral("  %1  ").arg(e.code) + wrapped(e.text, 5).mid(5);

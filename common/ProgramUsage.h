@@ -39,6 +39,9 @@ const QList<ProgramUsage>& programUsages();
 // The usage of the program called `name`; an unknown name is a programming error.
 const ProgramUsage& programUsage(const QString& name);
 
+// The program's options followed by --help and --version, as its usage lists them.
+QList<UsageOption> listedOptions(const ProgramUsage& usage);
+
 // The texts of --help and --version, each line ended by a line feed.
 QString helpText(const ProgramUsage& usage);
 QString versionText(const ProgramUsage& usage);

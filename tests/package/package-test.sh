@@ -20,7 +20,9 @@ deb="$(ls "$work"/out/retdecl_*.deb)"
 contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
 for path in ./usr/bin/retdecl ./usr/bin/retcheck ./usr/bin/retsumm ./usr/bin/retsetup \
     ./usr/bin/hub ./usr/share/retdecl/ayuda/index.html ./usr/share/retdecl/ayuda/1102.html \
-    ./usr/share/retdecl/ayuda/ayuda.css; do
+    ./usr/share/retdecl/ayuda/ayuda.css ./usr/share/man/man1/retdecl.1.gz \
+    ./usr/share/man/man1/retcheck.1.gz ./usr/share/man/man1/retsumm.1.gz \
+    ./usr/share/man/man1/retsetup.1.gz ./usr/share/man/man1/hub.1.gz; do
     grep -qx -- "$path" <<< "$contents" || fail "the package lacks $path"
 done
 if grep -E '_tests$|_bench$|helpgen|fuzz|gtest' <<< "$contents"; then
@@ -39,6 +41,13 @@ dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless \
     --log=/dev/null -i "$deb" > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed"; }
 bin="$root/usr/bin"
 [ -x "$bin/retdecl" ] || fail "retdecl was not installed"
+
+# every installed program answers --help with no profile and no integrator
+for program in retdecl retcheck retsumm retsetup hub; do
+    HUB000_INI="$work/nowhere/HUB000.INI" RET_HEADLESS=1 "$bin/$program" --help > "$work/help.log" 2>&1 ||
+        { cat "$work/help.log" >&2; fail "$program --help failed"; }
+    grep -q "^Uso: $program" "$work/help.log" || fail "$program --help printed no usage"
+done
 
 # the road from the installed programs: nothing may come from the build tree
 env_dir="$work/env"

@@ -2,7 +2,10 @@
 // before any profile, integrator or database, unknown options refused, the old calls kept.
 #include "tests/support/TempDir.h"
 
+#include "common/ManPage.h"
 #include "common/ProgramUsage.h"
+
+#include <QStandardPaths>
 
 #include <QDir>
 #include <QProcess>
@@ -120,6 +123,56 @@ TEST_F(CommandLineTest, TheWindowedProgramsUsageListsEveryBatchEntry) {
         EXPECT_TRUE(help.contains(QStringLiteral("retdecl ") + entry) ||
                     help.contains(QStringLiteral("  ") + entry))
             << entry;
+}
+
+QString collapsed(const QString& text) {
+    return text.simplified();
+}
+
+// The page as `man` shows it, on one long line per paragraph (so nothing is hyphenated).
+QString renderedPage(const QString& gzipped) {
+    QProcess man;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MANWIDTH", "4000");
+    env.insert("LC_ALL", "C.UTF-8");
+    man.setProcessEnvironment(env);
+    man.start("man", {"-l", gzipped});
+    EXPECT_TRUE(man.waitForFinished(60000));
+    EXPECT_EQ(man.exitCode(), 0) << man.readAllStandardError().toStdString();
+    return QString::fromUtf8(man.readAllStandardOutput());
+}
+
+TEST(ManualPages, EachBuiltPageTellsWhatItsProgramsHelpTells) {
+    if (QStandardPaths::findExecutable("man").isEmpty())
+        GTEST_SKIP() << "man is not installed";
+    for (const ret::ProgramUsage& usage : ret::programUsages()) {
+        SCOPED_TRACE(usage.name.toStdString());
+        const QString page = collapsed(renderedPage(RET_MAN_DIR "/" + usage.name + ".1.gz"));
+        ASSERT_FALSE(page.isEmpty());
+        EXPECT_TRUE(page.contains(usage.name + " - " + usage.summary));
+        QStringList told = usage.description + usage.files + usage.examples;
+        for (const QString& call : usage.synopsis)
+            told << (usage.name + ' ' + call).trimmed();
+        for (const ret::UsageOption& o : ret::listedOptions(usage))
+            told << (o.name + ' ' + o.value).trimmed() << o.text;
+        for (const ret::UsageExit& e : usage.exits)
+            told << QString::number(e.code) << e.text;
+        const QString help = collapsed(ret::helpText(usage));
+        for (const QString& text : told) {
+            EXPECT_TRUE(help.contains(collapsed(text))) << text.toStdString();
+            EXPECT_TRUE(page.contains(collapsed(text))) << text.toStdString();
+        }
+    }
+}
+
+TEST(ManualPages, RoffControlCharactersInTheTextAreShownAsText) {
+    ret::ProgramUsage usage = ret::programUsage(QStringLiteral("retcheck"));
+    usage.description = {QStringLiteral(".SH no es un título"),
+                         QStringLiteral("C:\\ruta y --opción")};
+    const QString page = ret::manPage(usage);
+    EXPECT_TRUE(page.contains("\\&.SH no es un título\n"));
+    EXPECT_TRUE(page.contains("C:\\e\\eruta y \\-\\-opción"));
+    EXPECT_FALSE(page.contains("\n.SH no"));
 }
 
 } // namespace

@@ -12,11 +12,12 @@ set(rules
     "declaration|common"
     "declaration/widgets|common,common/widgets,declaration"
     "detail|common"
+    "export|common,declaration"
     "detail/widgets|common,common/widgets,detail"
     "import|common,detail,declaration"
     "import/widgets|common,common/widgets,import,detail,declaration"
-    "reports|common,declaration"
-    "reports/widgets|common,common/widgets,reports,declaration"
+    "reports|common,declaration,export"
+    "reports/widgets|common,common/widgets,reports,declaration,export"
     "tools/retcheck|common,common/widgets"
     "tools/retsumm|common,common/widgets"
     "tools/retsetup|common,common/widgets"
@@ -28,11 +29,12 @@ set(rules
     "tests|*"
     "bench|*"
 )
-set(roots common declaration detail import reports tools app tests bench)
+set(roots common declaration detail export import reports tools app tests bench)
 
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
     ${ROOT}/common/*.h ${ROOT}/common/*.cpp ${ROOT}/declaration/*.h ${ROOT}/declaration/*.cpp
-    ${ROOT}/detail/*.h ${ROOT}/detail/*.cpp ${ROOT}/import/*.h ${ROOT}/import/*.cpp
+    ${ROOT}/detail/*.h ${ROOT}/detail/*.cpp ${ROOT}/export/*.h ${ROOT}/export/*.cpp
+    ${ROOT}/import/*.h ${ROOT}/import/*.cpp
     ${ROOT}/reports/*.h ${ROOT}/reports/*.cpp ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp
     ${ROOT}/app/*.h ${ROOT}/app/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp
     ${ROOT}/bench/*.h ${ROOT}/bench/*.cpp)

@@ -7,6 +7,7 @@
 #include "common/Windows.h"
 #include "declaration/DeclarationHistory.h"
 #include "declaration/ListFormats.h"
+#include "export/ExportFile.h"
 
 #include <algorithm>
 
@@ -138,6 +139,42 @@ void DeclarationList::historial() {
         return;
     }
     session_.windows->open(Window::FrmHistorial);
+}
+
+bool DeclarationList::exportar(const QString& path) {
+    if (rows_.empty() || current_ < 0 || path.isEmpty())
+        return false;
+    const QStringList& r = rows_[size_t(current_)];
+    DeclarationId id;
+    id.ruc = r[Ruc].trimmed();
+    id.period = storedPeriod(r[Period]);
+    id.form = session_.formulario;
+    id.sent = kind_ == ListKind::Sent;
+    id.correl = id.sent ? r[Correl] : QString();
+    return exporting::exportDeclaration(*session_.db, id, path, exporting::Replace::Ask,
+                                        *session_.messages);
+}
+
+bool DeclarationList::exportarLista(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    return exporting::exportList(*this, captions().frame, path, exporting::Replace::Ask,
+                                 *session_.messages);
+}
+
+QString DeclarationList::exportName() const {
+    if (rows_.empty() || current_ < 0)
+        return {};
+    const QStringList& r = rows_[size_t(current_)];
+    return session_.formulario + QLatin1Char('-') + r[Ruc].trimmed() + QLatin1Char('-') +
+           storedPeriod(r[Period]) +
+           (kind_ == ListKind::Sent ? QLatin1Char('-') + r[Correl] : QString()) +
+           QStringLiteral(".xlsx");
+}
+
+QString DeclarationList::listExportName() const {
+    return kind_ == ListKind::Sent ? QStringLiteral("declaraciones-enviadas.xlsx")
+                                   : QStringLiteral("declaraciones-registradas.xlsx");
 }
 
 void DeclarationList::close() {

@@ -55,6 +55,16 @@ public:
     // "&Historial...": the record of the chosen declaration's changes (and of its sent copies),
     // in the history window.
     void historial();
+    // "E&xportar...": the chosen declaration (its sent copy in the sent list) into `path`, a
+    // workbook or CSV files; an existing file is replaced only after a question. False when
+    // nothing was written.
+    bool exportar(const QString& path);
+    // "Exportar &lista...": the list as it shows, its shown columns, into `path`.
+    bool exportarLista(const QString& path);
+    // The file names offered for the two exports; empty without a chosen row (the list's
+    // without rows).
+    QString exportName() const;
+    QString listExportName() const;
     // "&Salir" (CmdOpciones 1).
     void close();
 

@@ -13,6 +13,7 @@
 #include "declaration/widgets/DeclarationWindows.h"
 #include "detail/widgets/SubjectWindow.h"
 #include "detail/widgets/VoucherWindows.h"
+#include "export/ExportCommand.h"
 #include "import/BatchImport.h"
 #include "import/widgets/frmTransferenciaDialog.h"
 #include "reports/widgets/BatchPrint.h"
@@ -73,6 +74,14 @@ static int runProgram(int argc, char** argv) {
         QTextStream out(stdout);
         return ret::runHistoryCommand(app.arguments().mid(2),
                                       ret::Profile(ret::Profile::defaultLocation()), messages, out);
+    }
+    // a declaration into a workbook or CSV files, for scripts
+    if (argc > 1 && qstrcmp(argv[1], "--export") == 0) {
+        QCoreApplication app(argc, argv);
+        ret::HeadlessMessages messages;
+        QTextStream out(stdout);
+        return ret::exporting::runExportCommand(
+            app.arguments().mid(2), ret::Profile(ret::Profile::defaultLocation()), messages, out);
     }
     // the batch print needs no integrator window and no display: its pages are painted
     // offscreen

@@ -17,7 +17,8 @@ ProgramUsage retdecl() {
         {QString(), QStringLiteral("--import DIR RUC PERIODO [--save]"),
          QStringLiteral("--print RUC PERIODO declaracion|anexos [--correl C] [--pdf PDF]"),
          QStringLiteral("--view REPORTE"), QStringLiteral("--backup [ARCHIVO]"),
-         QStringLiteral("--restore ARCHIVO"), QStringLiteral("--history RUC PERIODO")},
+         QStringLiteral("--restore ARCHIVO"), QStringLiteral("--history RUC PERIODO"),
+         QStringLiteral("--export RUC PERIODO ARCHIVO [--correl C] [--force]")},
         {QString::fromUtf8(
              "Sin argumentos abre la ventana del módulo, que solo arranca desde la ventana del "
              "integrador («Velkar»): allí se preparan, validan, graban, imprimen y envían las "
@@ -34,7 +35,7 @@ ProgramUsage retdecl() {
           QString::fromUtf8("imprime la declaración o sus anexos en la impresora "
                             "predeterminada")},
          {QStringLiteral("--correl"), QStringLiteral("C"),
-          QString::fromUtf8("con --print, la copia enviada de correlativo C")},
+          QString::fromUtf8("con --print o --export, la copia enviada de correlativo C")},
          {QStringLiteral("--pdf"), QStringLiteral("PDF"),
           QString::fromUtf8("con --print, escribe el archivo PDF en vez de imprimir")},
          {QStringLiteral("--view"), QStringLiteral("REPORTE"),
@@ -45,11 +46,19 @@ ProgramUsage retdecl() {
          {QStringLiteral("--restore"), QStringLiteral("ARCHIVO"),
           QString::fromUtf8("pone una copia de seguridad en lugar de la base de datos")},
          {QStringLiteral("--history"), QStringLiteral("RUC PERIODO"),
-          QString::fromUtf8("imprime el registro de cambios de una declaración")}},
+          QString::fromUtf8("imprime el registro de cambios de una declaración")},
+         {QStringLiteral("--export"), QStringLiteral("RUC PERIODO ARCHIVO"),
+          QString::fromUtf8("exporta la declaración (con --correl, la copia enviada C) a un "
+                            "libro .xlsx o, si ARCHIVO termina en .csv, a archivos CSV")},
+         {QStringLiteral("--force"), QString(),
+          QString::fromUtf8("con --export, reemplaza los archivos que ya existan")}},
         {{0, QString::fromUtf8("hecho (la ventana se cerró; la importación no rechazó líneas)")},
          {1, QString::fromUtf8("no hecho, con el motivo dicho (la importación rechazó líneas; "
-                               "la ventana no pudo arrancar)")},
-         {2, QString::fromUtf8("no se ejecutó (uso incorrecto, sin conexión)")},
+                               "la ventana no pudo arrancar; --export: un archivo que ya existe "
+                               "sin --force, un disco lleno)")},
+         {2, QString::fromUtf8("no se ejecutó (uso incorrecto, sin conexión; --export: un "
+                               "contribuyente que no es del usuario, una declaración que no "
+                               "está grabada)")},
          {3, QString::fromUtf8("--import: otro programa cambió la declaración después de "
                                "abrirla; nada grabado")}},
         {kProfile,

@@ -56,6 +56,7 @@ constexpr int kRectifying = 1105;
 constexpr int kMessages = 1107;      // every message, what it means and what to do
 constexpr int kSendCheck = 1108;     // the check before sending, and the glossary
 constexpr int kRateAndTotals = 1109; // the rate, the boxes and a worked declaration
+constexpr int kExport = 1110;        // a declaration or a list in a spreadsheet
 } // namespace topics
 
 inline int helpTopic(Window window) {

@@ -48,11 +48,9 @@ bool mayReplace(const std::vector<QString>& files, Replace replace, MessageSink&
                         kExportTitle);
         return false;
     }
-    return messages.askYesNo(
-        MsgIcon::Question,
-        which + QString::fromUtf8(" ¿Desea reemplazar%1?")
-                    .arg(existing.size() == 1 ? QStringLiteral("lo") : QStringLiteral("los")),
-        kExportTitle, MsgAnswer::No);
+    const QString question = existing.size() == 1 ? QString::fromUtf8(" ¿Desea reemplazarlo?")
+                                                  : QString::fromUtf8(" ¿Desea reemplazarlos?");
+    return messages.askYesNo(MsgIcon::Question, which + question, kExportTitle, MsgAnswer::No);
 }
 
 // A list's text as the cell it stands for: a date shown dd/mm/yyyy is a date.

@@ -8,6 +8,7 @@
 #include "common/SqlDialect.h"
 #include "declaration/DeclarationListSql.h"
 #include "declaration/ListFormats.h"
+#include "export/ExportFile.h"
 #include "reports/Compose.h"
 #include "reports/DeclarationReport.h"
 #include "reports/ReportScreens.h"
@@ -168,6 +169,29 @@ bool frmImprimir::imprimir() {
         return false;
     const std::optional<Started> started = start();
     return started && screens_.print(started->fileName);
+}
+
+bool frmImprimir::exportar(const QString& path) {
+    if (current_ < 0 || path.isEmpty())
+        return false;
+    const QStringList& r = rows_[size_t(current_)];
+    DeclarationId id;
+    id.ruc = r[Ruc].trimmed();
+    id.period = r[Periodo];
+    id.form = session_.formulario;
+    id.sent = session_.SentMode;
+    id.correl = r[Correl];
+    return exporting::exportDeclaration(*session_.db, id, path, exporting::Replace::Ask,
+                                        *session_.messages);
+}
+
+QString frmImprimir::exportName() const {
+    if (current_ < 0)
+        return {};
+    const QStringList& r = rows_[size_t(current_)];
+    return session_.formulario + QLatin1Char('-') + r[Ruc].trimmed() + QLatin1Char('-') +
+           r[Periodo] + (session_.SentMode ? QLatin1Char('-') + r[Correl] : QString()) +
+           QStringLiteral(".xlsx");
 }
 
 void frmImprimir::close() {

@@ -71,6 +71,13 @@ public:
     // "&Imprimir": composes the report and prints every page of it. False when nothing was
     // printed.
     bool imprimir();
+    // "E&xportar...": the chosen declaration (its sent copy in sent mode) into `path`, a
+    // workbook or CSV files; an existing file is replaced only after a question. False when
+    // nothing was written.
+    bool exportar(const QString& path);
+    // The file name offered for the chosen declaration's export ("0947-RUC-PERIOD.xlsx", with
+    // the correl for a sent copy); empty without a chosen row.
+    QString exportName() const;
     // "&Salir".
     void close();
 

@@ -3,6 +3,7 @@
 #include "common/widgets/FormHelpers.h"
 #include "common/widgets/HelpKey.h"
 #include "common/widgets/WaitCursor.h"
+#include "reports/widgets/ExportFileDialog.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,13 +72,19 @@ void DeclarationListDialog::build() {
     action_->setObjectName(QStringLiteral("CmdOpciones0"));
     history_ = new QPushButton(QStringLiteral("&Historial..."), this);
     history_->setObjectName(QStringLiteral("CmdHistorial"));
+    exportDeclaration_ = new QPushButton(QStringLiteral("E&xportar..."), this);
+    exportDeclaration_->setObjectName(QStringLiteral("CmdExportar"));
+    exportList_ = new QPushButton(QStringLiteral("Exportar &lista..."), this);
+    exportList_->setObjectName(QStringLiteral("CmdExportarLista"));
     exit_ = new QPushButton(QStringLiteral("&Salir"), this);
     exit_->setObjectName(QStringLiteral("CmdOpciones1"));
-    for (QPushButton* b : {action_, history_, exit_})
+    for (QPushButton* b : {action_, history_, exportDeclaration_, exportList_, exit_})
         b->setAutoDefault(false); // Enter in the grid is the grid's own
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(history_);
+    buttons->addWidget(exportDeclaration_);
+    buttons->addWidget(exportList_);
     buttons->addStretch();
     buttons->addWidget(action_);
     buttons->addWidget(exit_);
@@ -89,6 +96,18 @@ void DeclarationListDialog::build() {
     connect(action_, &QPushButton::clicked, this, &DeclarationListDialog::act);
     connect(exit_, &QPushButton::clicked, this, &DeclarationListDialog::reject);
     connect(history_, &QPushButton::clicked, this, [this] { list_.historial(); });
+    connect(exportDeclaration_, &QPushButton::clicked, this, [this] {
+        if (list_.currentRow() < 0)
+            return;
+        const QString file = reports::chooseExportFile(this, list_.exportName());
+        WaitCursor wait;
+        list_.exportar(file);
+    });
+    connect(exportList_, &QPushButton::clicked, this, [this] {
+        const QString file = reports::chooseExportFile(this, list_.listExportName());
+        WaitCursor wait;
+        list_.exportarLista(file);
+    });
     connect(grid_, &QTableView::doubleClicked, this, &DeclarationListDialog::act);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {

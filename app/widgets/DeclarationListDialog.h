@@ -41,6 +41,8 @@ private:
     QTableView* grid_ = nullptr;
     QPushButton* action_ = nullptr;
     QPushButton* history_ = nullptr;
+    QPushButton* exportDeclaration_ = nullptr;
+    QPushButton* exportList_ = nullptr;
     QPushButton* exit_ = nullptr;
     bool showing_ = false; // the grid is being repositioned from the list, not by the user
 };

@@ -6,6 +6,7 @@
 #include "common/widgets/HelpKey.h"
 #include "common/widgets/WaitCursor.h"
 #include "common/widgets/WidgetWindows.h"
+#include "reports/widgets/ExportFileDialog.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,6 +94,11 @@ void frmImprimirDialog::build() {
     const char* captions[] = {"&Preliminar", "&Imprimir", "&Salir"};
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    exportButton_ = new QPushButton(QStringLiteral("E&xportar..."), this);
+    exportButton_->setObjectName(QStringLiteral("CmdExportar"));
+    exportButton_->setAutoDefault(false);
+    buttons->addWidget(exportButton_);
+    connect(exportButton_, &QPushButton::clicked, this, &frmImprimirDialog::exportar);
     for (int i = 0; i < 3; ++i) {
         buttons_[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
         buttons_[i]->setObjectName(QStringLiteral("CmdImprimir%1").arg(i));
@@ -121,6 +127,16 @@ void frmImprimirDialog::preliminar() {
 void frmImprimirDialog::imprimir() {
     model_.imprimir();
     showRows();
+}
+
+void frmImprimirDialog::exportar() {
+    if (model_.currentRow() < 0)
+        return;
+    const QString file = chooseExportFile(this, model_.exportName());
+    if (file.isEmpty())
+        return;
+    WaitCursor wait;
+    model_.exportar(file);
 }
 
 void frmImprimirDialog::reject() {

@@ -31,6 +31,9 @@ public:
 
     void preliminar();
     void imprimir();
+    // "E&xportar...": the chosen declaration into the file the user chooses.
+    void exportar();
+    QPushButton* exportButton() const { return exportButton_; }
     void reject() override;
 
 protected:
@@ -49,6 +52,7 @@ private:
     QRadioButton* declaracion_ = nullptr;
     QRadioButton* anexos_ = nullptr;
     QPushButton* buttons_[3] = {};
+    QPushButton* exportButton_ = nullptr;
     bool showing_ = false; // the grid is being repositioned from the list, not by the user
 };
 

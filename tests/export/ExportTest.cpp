@@ -308,9 +308,10 @@ TEST_P(DeclarationExportTest, AnExistingFileIsReplacedOnlyWhenAllowed) {
         EXPECT_EQ(exportTo(target, c.replace), c.replaced);
         EXPECT_EQ(readFile(c.file) != "antes", c.replaced);
         EXPECT_EQ(messages.shown.size(), c.replace == Replace::Always ? 0u : 1u);
-        if (!messages.shown.empty())
+        if (!messages.shown.empty()) {
             EXPECT_TRUE(
                 messages.shown.front().text.contains(QDir::toNativeSeparators(path(c.file))));
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(path("e.csv")));
     EXPECT_TRUE(QDir(tmp.path()).entryList({".ret-*"}, QDir::Hidden | QDir::Files).isEmpty());

@@ -103,7 +103,7 @@ qsizetype closing(const QString& code, qsizetype open) {
 // The module's sources: every program of it, not the integrator's stand-in nor the tests.
 QStringList moduleSources() {
     QStringList files;
-    for (const char* dir : {"app", "common", "declaration", "detail", "import", "reports",
+    for (const char* dir : {"app", "common", "declaration", "detail", "export", "import", "reports",
                             "tools/retcheck", "tools/retsumm", "tools/retsetup"}) {
         QDirIterator it(QStringLiteral(RET_SOURCE_DIR "/") + QLatin1String(dir),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,

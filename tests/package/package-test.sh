@@ -55,6 +55,7 @@ export HUB000_INI="$env_dir/HUB000.INI" RET_HEADLESS=1 QT_QPA_PLATFORM=offscreen
 "$bin/hub" init "$env_dir" --ini "$HUB000_INI" > "$work/hub.log" 2>&1 ||
     { cat "$work/hub.log" >&2; fail "hub init from the package failed"; }
 [ -f "$env_dir/0947/ayuda/index.html" ] || fail "retsetup did not lay the help out"
+[ -f "$env_dir/0947/ayuda/capturas/Frm947.png" ] || fail "retsetup did not lay the help's pictures out"
 "$bin/retsetup" > "$work/setup.log" 2>&1 || { cat "$work/setup.log" >&2; fail "retsetup failed"; }
 # the sample file has three lines the import refuses: exit code 1, the rest saved
 status=0

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -169,6 +170,93 @@ TEST_F(HelpPagesTest, TheImportFilePageTellsTheImportsOwnCodesAndTexts) {
             const QString code = it.next().captured(1);
             EXPECT_TRUE(listed.contains(code)) << source << " leaves " << code.toStdString();
         }
+    }
+}
+
+namespace {
+
+// The pictures a page shows, by their names in capturas/.
+QStringList picturesOf(const QString& html) {
+    static const QRegularExpression re(QStringLiteral(
+        "<p class=\"captura\"><img src=\"capturas/([^\"/]+\\.png)\" alt=\"[^\"]+\"></p>"));
+    QStringList out;
+    for (auto it = re.globalMatch(html); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+} // namespace
+
+// Every window's page shows the window as the build drew it, and the installer lays each picture
+// the pages name beside them: a window drawn blank, one the build no longer draws, or a picture
+// the installer does not copy would each show an empty frame in the help.
+TEST_F(HelpPagesTest, EveryWindowsPageShowsTheWindowAsTheBuildDrewIt) {
+    // the build draws them where the installer looks for them
+    EXPECT_EQ(QDir(setup::helpPicturesFolder()).canonicalPath(),
+              QDir(QStringLiteral(RET_HELP_PICTURES)).canonicalPath());
+    const QDir drawn(setup::helpPicturesFolder());
+    ASSERT_TRUE(drawn.exists()) << drawn.path().toStdString();
+
+    std::set<int> windowPages = {topics::kDebtTab, topics::kRetentionTab};
+    for (int w = int(Window::Frm947); w <= int(Window::FrmHistorial); ++w)
+        windowPages.insert(helpTopic(Window(w)));
+    QStringList shown;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files)) {
+        const QStringList pictures = picturesOf(page(name));
+        shown << pictures;
+        const int topic = name.section(QLatin1Char('.'), 0, 0).toInt();
+        if (windowPages.count(topic) != 0 || name == QLatin1String("index.html")) {
+            EXPECT_FALSE(pictures.isEmpty()) << name.toStdString() << " shows no window";
+        }
+    }
+    shown.sort();
+    EXPECT_EQ(shown, drawn.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        << "a picture drawn that no page shows, or one shown that is not drawn";
+
+    for (const QString& name : shown) {
+        SCOPED_TRACE(name.toStdString());
+        QFile installed(joinPath(folder, QStringLiteral("capturas/") + name));
+        ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+        QFile built(drawn.filePath(name));
+        ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+        const QByteArray bytes = installed.readAll();
+        EXPECT_EQ(bytes, built.readAll());
+        const QImage picture = QImage::fromData(bytes, "PNG");
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_GT(picture.width(), 200);
+        EXPECT_GT(picture.height(), 100);
+        // a window drawn before it was laid out is one colour, or nearly
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 3)
+            for (int x = 0; x < picture.width(); x += 3)
+                colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 20);
+    }
+}
+
+// Pictures are what the installer finds: none, or a folder without them, leaves the pages
+// installed without them; only the pictures are copied from the folder.
+TEST_F(HelpPagesTest, PicturesThatAreNotThereLeaveThePagesWithoutThem) {
+    ASSERT_TRUE(QDir().mkpath(path("dibujos")));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(path("dibujos/Frm947.png"), "PNG"));
+    QFile note(path("dibujos/notas.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("no es una imagen");
+    note.close();
+    struct Case {
+        const char* pictures;
+        QStringList copied;
+    };
+    for (const Case& c : {Case{"nada", {}}, Case{"", {}}, Case{"dibujos", {"Frm947.png"}}}) {
+        SCOPED_TRACE(c.pictures);
+        const QString into = path(QStringLiteral("otra/") + QLatin1String(c.pictures) + "/ayuda");
+        const QString from = *c.pictures == 0 ? QString() : path(QLatin1String(c.pictures));
+        ASSERT_FALSE(setup::installHelpPages(into, from).has_value());
+        EXPECT_TRUE(QFileInfo::exists(joinPath(into, QStringLiteral("1020.html"))));
+        EXPECT_EQ(QDir(joinPath(into, QStringLiteral("capturas"))).entryList(QDir::Files),
+                  c.copied);
     }
 }
 

@@ -1,0 +1,246 @@
+// The pictures of the help's pages: every window of the program opened offscreen as the program
+// opens it, on the sample environment laid out in a scratch folder, and drawn into a PNG named
+// after the window. Run at build time, so that a picture is never older than the window.
+//
+//     helpshots <folder>      writes <folder>/<window>.png, replacing the pictures there
+#include "app/MainProgram.h"
+#include "app/widgets/AppWindows.h"
+#include "app/widgets/MDIFrm.h"
+#include "common/Configuration.h"
+#include "common/HelpBook.h"
+#include "common/Messages.h"
+#include "common/ProgramGuard.h"
+#include "common/Session.h"
+#include "common/widgets/MessageBoxes.h"
+#include "common/widgets/WidgetWindows.h"
+#include "declaration/widgets/DeclarationWindows.h"
+#include "declaration/widgets/Frm947Dialog.h"
+#include "detail/widgets/SubjectWindow.h"
+#include "detail/widgets/VoucherWindows.h"
+#include "import/widgets/frmTransferenciaDialog.h"
+#include "reports/widgets/frmImprimirDialog.h"
+#include "tools/hub/Environment.h"
+#include "tools/retsetup/Installer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using namespace ret;
+
+// Messages met while the windows are shown: said on standard error, and counted, for a picture
+// taken over a message is not the window as the user meets it. Questions are answered "No",
+// so that closing a window changes nothing.
+class CountedMessages final : public MessageSink {
+public:
+    MsgAnswer show(const Message& message) override {
+        ++count;
+        QTextStream(stderr) << "helpshots: [" << message.title << "] " << message.text << '\n';
+        return message.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
+    }
+    int count = 0;
+};
+
+class Shots {
+public:
+    Shots(QString folder, WidgetWindows& windows, CountedMessages& messages)
+        : folder_(std::move(folder)), windows_(windows), messages_(messages) {}
+
+    // Draws `widget` as it stands into <name>.png.
+    void save(QWidget& widget, const QString& name) {
+        QApplication::processEvents();
+        const QImage picture = widget.grab().toImage();
+        const QString file = QDir(folder_).filePath(name + QStringLiteral(".png"));
+        if (picture.isNull() || !picture.save(file, "PNG")) {
+            fail(name, QStringLiteral("could not be drawn into ") + file);
+            return;
+        }
+        ++saved_;
+    }
+
+    // Opens `window` as the program does, runs `inside` on it once it is shown, and closes it.
+    // A window that does not show, or a message met on the way, fails the picture.
+    void open(Window window, const QString& name, const std::function<void(QWidget&)>& inside) {
+        const int before = messages_.count;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w == nullptr)
+                return;
+            shown = true;
+            QApplication::setActiveWindow(w);
+            inside(*w);
+            w->close();
+        });
+        windows_.open(window);
+        if (!shown)
+            fail(name, QStringLiteral("did not open"));
+        else if (messages_.count != before)
+            fail(name, QStringLiteral("showed a message"));
+    }
+
+    void fail(const QString& name, const QString& why) {
+        QTextStream(stderr) << "helpshots: " << name << ' ' << why << '\n';
+        failed_ = true;
+    }
+    bool failed() const { return failed_; }
+    int saved() const { return saved_; }
+
+private:
+    QString folder_;
+    WidgetWindows& windows_;
+    CountedMessages& messages_;
+    bool failed_ = false;
+    int saved_ = 0;
+};
+
+// The declaration of the first contributor for 07/2010 as the user starts it, paid in cash.
+void typeDeclaration(Frm947& d) {
+    d.chooseContributor(0);
+    d.chooseModality(0);
+    d.setPeriodText(QStringLiteral("07/2010"));
+    PaymentForm cash;
+    cash.formapago = QStringLiteral("E");
+    d.setPayment(cash);
+}
+
+int run(const QString& folder) {
+    CountedMessages messages;
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !QDir().mkpath(folder)) {
+        QTextStream(stderr) << "helpshots: no scratch folder or no " << folder << '\n';
+        return 1;
+    }
+    const QString why = hub::prepareSampleEnvironment(scratch.path(), QStringLiteral("CONTADOR"));
+    const Profile profile(scratch.path() + QStringLiteral("/HUB000.INI"));
+    if (!why.isEmpty() || setup::Installer(profile, messages).run() != 0) {
+        QTextStream(stderr) << "helpshots: the sample environment could not be laid out " << why
+                            << '\n';
+        return 1;
+    }
+    // the pictures of an earlier build go: a window renamed leaves none behind
+    QDir out(folder);
+    for (const QString& old : out.entryList({QStringLiteral("*.png")}, QDir::Files))
+        out.remove(old);
+
+    // the program as main() starts it, its windows registered the same way
+    MainProgram program(messages);
+    Session& session = program.session();
+    WidgetWindows windows(messages);
+    session.windows = &windows;
+    windows.setHelpFolder([&session] { return helpFolder(session.config); });
+    MDIFrm main(program, {[] {}, [](const QString&) { return QString(); }});
+    windows.setMainWindow(&main);
+    registerAppWindows(windows, session);
+    registerDeclarationWindows(windows, session);
+    registerSubjectWindow(windows, session);
+    registerVoucherWindows(windows, session);
+    reports::registerReportWindows(windows, session);
+    registerImportWindow(windows, session, [](const QString&) {});
+    if (!main.load(profile) || messages.count != 0) {
+        QTextStream(stderr) << "helpshots: the main window did not load\n";
+        return 1;
+    }
+
+    Shots shots(folder, windows, messages);
+    shots.save(main, QStringLiteral("MDIFrm"));
+
+    // the declaration on each of its tabs, then saved so that the lists show it; its validation
+    // before the save shows the inconsistencies window
+    session.OperationMode = 0;
+    session.SentMode = false;
+    shots.open(Window::Frm947, QStringLiteral("Frm947"), [&](QWidget& w) {
+        auto& dialog = static_cast<Frm947Dialog&>(w);
+        typeDeclaration(dialog.model());
+        auto* tabs = dialog.findChild<QTabWidget*>();
+        const struct {
+            int tab;
+            const char* name;
+        } pictures[] = {{Frm947::TabIdentificacion, "Frm947"},
+                        {Frm947::TabRetencion, "Frm947-retencion"},
+                        {Frm947::TabDeuda, "Frm947-deuda"}};
+        for (const auto& p : pictures) {
+            tabs->setCurrentIndex(p.tab);
+            shots.save(dialog, QLatin1String(p.name));
+        }
+        tabs->setCurrentIndex(Frm947::TabIdentificacion);
+        bool consistShown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* consist = QApplication::activeModalWidget();
+            if (consist == nullptr || consist == &w)
+                return;
+            consistShown = true;
+            shots.save(*consist, QStringLiteral("FrmConsist"));
+            consist->close();
+        });
+        dialog.model().validar();
+        if (!consistShown)
+            shots.fail(QStringLiteral("FrmConsist"), QStringLiteral("did not open"));
+        // saved as it stands, incomplete: the save says so, and that notice is expected; a save
+        // that fails is told by its result
+        const int told = messages.count;
+        if (!dialog.model().grabar())
+            shots.fail(QStringLiteral("Frm947"), QStringLiteral("could not be saved"));
+        messages.count = told;
+    });
+
+    // the detail's windows, on that declaration's first retention subject
+    session.CurrentRuc = QStringLiteral("20100070970");
+    session.CurrentPeriod = QStringLiteral("201007");
+    session.RetentionKind = QStringLiteral("R");
+    session.DetailMode = QStringLiteral("0");
+    session.VoucherMode = QStringLiteral("0");
+    session.PaymentVoucherMode = QStringLiteral("0");
+    session.selectedSubject.ruc = QStringLiteral("20512345671");
+    session.QueryKind = QStringLiteral("B");
+    const struct {
+        Window window;
+        int mode;
+        bool sent;
+        const char* name;
+    } windowShots[] = {
+        {Window::FrmContAbrir, 1, false, "FrmContAbrir"},
+        {Window::FrmContAbrirE, 1, true, "FrmContAbrirE"},
+        {Window::FrmConsultas, 1, false, "FrmConsultas"},
+        {Window::frmAcercade, 1, false, "frmAcercade"},
+        {Window::FrmAgeRet, 0, false, "FrmAgeRet"},
+        {Window::FrmDetAgeRet, 0, false, "FrmDetAgeRet"},
+        {Window::frmRetDet, 0, false, "frmRetDet"},
+        {Window::frmImprimir, 0, false, "frmImprimir"},
+        {Window::frmTransferencia, 0, false, "frmTransferencia"},
+    };
+    for (const auto& s : windowShots) {
+        session.OperationMode = s.mode;
+        session.SentMode = s.sent;
+        const QString name = QLatin1String(s.name);
+        shots.open(s.window, name, [&](QWidget& w) { shots.save(w, name); });
+    }
+    if (shots.failed())
+        return 1;
+    QTextStream(stdout) << "helpshots: " << shots.saved() << " pictures in " << folder << '\n';
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ret::silenceToolkitLog();
+    // drawn in memory: no display is needed, and none is touched
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::unique_ptr<QTranslator> texts = ret::installSpanishTexts();
+    if (app.arguments().size() != 2) {
+        QTextStream(stderr) << "usage: helpshots <folder>\n";
+        return 2;
+    }
+    ret::HeadlessMessages messages;
+    return ret::runGuarded(messages, 1, [&] { return run(app.arguments().at(1)); });
+}

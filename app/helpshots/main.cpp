@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -42,11 +44,15 @@ using namespace ret;
 class CountedMessages final : public MessageSink {
 public:
     MsgAnswer show(const Message& message) override {
+        const MsgAnswer answer = message.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
+        if (!expected.isEmpty() && message.text.startsWith(expected))
+            return answer;
         ++count;
         QTextStream(stderr) << "helpshots: [" << message.title << "] " << message.text << '\n';
-        return message.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
+        return answer;
     }
     int count = 0;
+    QString expected; // the start of a message the run expects: neither said nor counted
 };
 
 class Shots {
@@ -85,6 +91,34 @@ public:
             fail(name, QStringLiteral("did not open"));
         else if (messages_.count != before)
             fail(name, QStringLiteral("showed a message"));
+    }
+
+    // Runs `inside` on the window that `opening` opens over `under`, once it is shown, and
+    // closes it if it is still open; a window that does not open fails the picture.
+    void over(QWidget& under, const QString& name, const std::function<void()>& opening,
+              const std::function<void(QWidget&)>& inside) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w == nullptr || w == &under)
+                return;
+            shown = true;
+            QApplication::setActiveWindow(w);
+            inside(*w);
+            if (QApplication::activeModalWidget() == w)
+                w->close();
+        });
+        opening();
+        if (!shown)
+            fail(name, QStringLiteral("did not open"));
+    }
+
+    // Clicks the button `objectName` of `window`; a button that is not there fails `name`.
+    void click(QWidget& window, const char* objectName, const QString& name) {
+        if (auto* b = window.findChild<QPushButton*>(QLatin1String(objectName)))
+            b->click();
+        else
+            fail(name, QStringLiteral("has no button ") + QLatin1String(objectName));
     }
 
     void fail(const QString& name, const QString& why) {
@@ -172,24 +206,14 @@ int run(const QString& folder) {
             shots.save(dialog, QLatin1String(p.name));
         }
         tabs->setCurrentIndex(Frm947::TabIdentificacion);
-        bool consistShown = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* consist = QApplication::activeModalWidget();
-            if (consist == nullptr || consist == &w)
-                return;
-            consistShown = true;
-            shots.save(*consist, QStringLiteral("FrmConsist"));
-            consist->close();
-        });
-        dialog.model().validar();
-        if (!consistShown)
-            shots.fail(QStringLiteral("FrmConsist"), QStringLiteral("did not open"));
-        // saved as it stands, incomplete: the save says so, and that notice is expected; a save
-        // that fails is told by its result
-        const int told = messages.count;
+        shots.over(
+            w, QStringLiteral("FrmConsist"), [&] { dialog.model().validar(); },
+            [&](QWidget& consist) { shots.save(consist, QStringLiteral("FrmConsist")); });
+        // saved as it stands, incomplete: the save says so, and that notice is expected
+        messages.expected = QStringLiteral("La declaración ha sido grabada, pero tiene datos");
         if (!dialog.model().grabar())
             shots.fail(QStringLiteral("Frm947"), QStringLiteral("could not be saved"));
-        messages.count = told;
+        messages.expected.clear();
     });
 
     // the detail's windows, on that declaration's first retention subject
@@ -207,14 +231,12 @@ int run(const QString& folder) {
         bool sent;
         const char* name;
     } windowShots[] = {
-        {Window::FrmContAbrir, 1, false, "FrmContAbrir"},
         {Window::FrmContAbrirE, 1, true, "FrmContAbrirE"},
         {Window::FrmConsultas, 1, false, "FrmConsultas"},
         {Window::frmAcercade, 1, false, "frmAcercade"},
         {Window::FrmAgeRet, 0, false, "FrmAgeRet"},
         {Window::FrmDetAgeRet, 0, false, "FrmDetAgeRet"},
         {Window::frmRetDet, 0, false, "frmRetDet"},
-        {Window::frmImprimir, 0, false, "frmImprimir"},
         {Window::frmTransferencia, 0, false, "frmTransferencia"},
     };
     for (const auto& s : windowShots) {
@@ -223,6 +245,40 @@ int run(const QString& folder) {
         const QString name = QLatin1String(s.name);
         shots.open(s.window, name, [&](QWidget& w) { shots.save(w, name); });
     }
+
+    // the registered list, and the record of the changes of the declaration it shows
+    session.OperationMode = 1;
+    session.SentMode = false;
+    shots.open(Window::FrmContAbrir, QStringLiteral("FrmContAbrir"), [&](QWidget& list) {
+        shots.save(list, QStringLiteral("FrmContAbrir"));
+        shots.over(
+            list, QStringLiteral("FrmHistorial"),
+            [&] { shots.click(list, "CmdHistorial", QStringLiteral("FrmContAbrir")); },
+            [&](QWidget& history) { shots.save(history, QStringLiteral("FrmHistorial")); });
+    });
+    // the print window, and its preview: the range of pages, then the viewer
+    session.OperationMode = 0;
+    shots.open(Window::frmImprimir, QStringLiteral("frmImprimir"), [&](QWidget& print) {
+        shots.save(print, QStringLiteral("frmImprimir"));
+        shots.over(
+            print, QStringLiteral("frmImpxPag"),
+            [&] { shots.click(print, "CmdImprimir0", QStringLiteral("frmImprimir")); },
+            [&](QWidget& range) {
+                // every page of the declaration, as the user types the range
+                auto* count = range.findChild<QLineEdit*>(QStringLiteral("txtTotPaginas"));
+                auto* from = range.findChild<QLineEdit*>(QStringLiteral("txtPagDesde"));
+                auto* to = range.findChild<QLineEdit*>(QStringLiteral("txtPagHasta"));
+                if (count == nullptr || from == nullptr || to == nullptr)
+                    return shots.fail(QStringLiteral("frmImpxPag"), QStringLiteral("has no range"));
+                from->setText(QStringLiteral("1"));
+                to->setText(count->text().trimmed());
+                shots.save(range, QStringLiteral("frmImpxPag"));
+                shots.over(
+                    range, QStringLiteral("frmPreview"),
+                    [&] { shots.click(range, "cmdAccion0", QStringLiteral("frmImpxPag")); },
+                    [&](QWidget& viewer) { shots.save(viewer, QStringLiteral("frmPreview")); });
+            });
+    });
     if (shots.failed())
         return 1;
     QTextStream(stdout) << "helpshots: " << shots.saved() << " pictures in " << folder << '\n';
@@ -236,6 +292,8 @@ int main(int argc, char** argv) {
     // drawn in memory: no display is needed, and none is touched
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // the windows are the main program's, and say so where they name the program
+    QCoreApplication::setApplicationName(QStringLiteral("retdecl"));
     const std::unique_ptr<QTranslator> texts = ret::installSpanishTexts();
     if (app.arguments().size() != 2) {
         QTextStream(stderr) << "usage: helpshots <folder>\n";

@@ -197,7 +197,8 @@ TEST_F(HelpPagesTest, EveryWindowsPageShowsTheWindowAsTheBuildDrewIt) {
     const QDir drawn(setup::helpPicturesFolder());
     ASSERT_TRUE(drawn.exists()) << drawn.path().toStdString();
 
-    std::set<int> windowPages = {topics::kDebtTab, topics::kRetentionTab};
+    std::set<int> windowPages = {topics::kDebtTab, topics::kRetentionTab, topics::kPageRange,
+                                 topics::kViewer};
     for (int w = int(Window::Frm947); w <= int(Window::FrmHistorial); ++w)
         windowPages.insert(helpTopic(Window(w)));
     QStringList shown;

@@ -166,7 +166,7 @@ QString storedDigest(Database& db, const RecordKey& key) {
         QString condition = where(key);
         if (table == QLatin1String("HF947RPDETDET"))
             condition.replace(QStringLiteral("tip_doc_d = 6 AND "), QString());
-        Cursor c = db.queryRows(QStringLiteral("SELECT cNumero FROM ") + table + condition,
+        Cursor c = db.query(QStringLiteral("SELECT cNumero FROM ") + table + condition,
                                 keyParams(key));
         std::vector<QString>& checks = digest.of(table);
         while (c.next())
@@ -222,7 +222,7 @@ LoadedVersion RecordedChange::record(const CheckDigest* written, const QDateTime
 
 ListedVersions ListedVersions::read(Database& db, const QString& form) {
     ListedVersions listed;
-    Cursor c = db.queryRows(QStringLiteral("SELECT doc_id_d, periodo, correl, version FROM "
+    Cursor c = db.query(QStringLiteral("SELECT doc_id_d, periodo, correl, version FROM "
                                            "F947VERSION WHERE tip_doc_d = 6 AND formulario = ?"),
                             {form});
     while (c.next())

@@ -40,10 +40,9 @@ struct OpenOptions {
 };
 
 class Database;
-
-namespace embedded {
-class Rows;
-}
+class DriverStatement;
+class Engine;
+class RowSource;
 
 // Rows of a read query, forward only. Column names match without regard to case.
 class Cursor {
@@ -64,10 +63,8 @@ public:
 private:
     friend class Statement;
     friend class Database;
-    explicit Cursor(std::shared_ptr<QSqlQuery> query) : query_(std::move(query)) {}
-    explicit Cursor(std::shared_ptr<embedded::Rows> rows) : rows_(std::move(rows)) {}
-    std::shared_ptr<QSqlQuery> query_;
-    std::shared_ptr<embedded::Rows> rows_; // read through the embedded engine's own interface
+    explicit Cursor(std::shared_ptr<RowSource> rows) : rows_(std::move(rows)) {}
+    std::shared_ptr<RowSource> rows_;
 };
 
 // A statement prepared once and run many times with new values.
@@ -79,11 +76,9 @@ public:
 
 private:
     friend class Database;
-    explicit Statement(std::shared_ptr<QSqlQuery> query, QString direct = {})
-        : query_(std::move(query)), direct_(std::move(direct)) {}
-    void run(const QVariantList& params);
-    std::shared_ptr<QSqlQuery> query_;
-    QString direct_; // a statement the engine does not prepare, run as it is each time
+    explicit Statement(std::shared_ptr<DriverStatement> statement)
+        : statement_(std::move(statement)) {}
+    std::shared_ptr<DriverStatement> statement_;
 };
 
 // The one connection of a process to the shared database. Every value goes in as a bound
@@ -109,13 +104,12 @@ public:
     Database& operator=(const Database&) = delete;
 
     const QString& path() const { return path_; }
-    const SqlDialect& dialect() const { return dialect_; }
+    const SqlDialect& dialect() const;
 
     Statement prepare(const QString& sql);
+    // The one read, of few rows or many: on the embedded engine through the engine's own
+    // interface, each value converted only when it is asked for.
     Cursor query(const QString& sql, const QVariantList& params = {});
-    // A read of many rows: on the embedded engine through the engine's own interface, each
-    // value converted only when it is asked for; on a server as query() reads it.
-    Cursor queryRows(const QString& sql, const QVariantList& params = {});
     int execute(const QString& sql, const QVariantList& params = {});
     // The first column of the first row, or nullopt when there is no row.
     std::optional<QVariant> scalar(const QString& sql, const QVariantList& params = {});
@@ -139,22 +133,16 @@ public:
 
 private:
     friend class Transaction;
+    friend class Savepoint;
     friend class RowStatement;
-    // The embedded engine's own connection; null on a server.
-    sqlite3* embeddedHandle() const;
-    Database(QSqlDatabase db, QString path, SqlDialect dialect = SqlDialect());
+    friend class RowBatch;
+    Database(std::unique_ptr<Engine> engine, QString path);
     static std::unique_ptr<Database> connect(const QString& path, bool create,
                                              const OpenOptions& options);
-    // `exclusive`: the rollback journal and this connection alone (a file in a network folder)
-    void configure(bool exclusive);
-    void configureServer(int lockTimeoutMs);
-    bool onServer() const { return dialect_.engine() == SqlDialect::Engine::Postgres; }
     void requireTables(const QStringList& names);
-    QString tableListSql() const;
 
-    QSqlDatabase db_;
+    std::unique_ptr<Engine> engine_;
     QString path_;
-    SqlDialect dialect_;
     bool inTransaction_ = false;
     bool sessionTables_ = false;
 };
@@ -180,7 +168,21 @@ private:
     bool open_ = false;
 };
 
-// The error of a failed statement or connection in the old engine's terms.
-DbError toDbError(const QSqlError& error, const QString& context = {});
+// A part of a transaction undone alone when it fails: rolled back to its start unless
+// released, the transaction going on.
+class Savepoint {
+public:
+    Savepoint(Database& db, QString name);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    void release();
+
+private:
+    Database& db_;
+    QString name_;
+    bool open_ = true;
+};
 
 } // namespace ret

@@ -38,12 +38,25 @@ public:
     int number() const { return number_; }
     const QString& description() const { return description_; }
 
+    // What the engine itself said, for the developer trace and for mapping a failure again
+    // where its moment matters (the opening of a file): the engine's own code (0 when none)
+    // and the statement that failed.
+    int engineCode() const { return engineCode_; }
+    const QString& statement() const { return statement_; }
+    DbError& fromEngine(int code, const QString& statement) {
+        engineCode_ = code;
+        statement_ = statement;
+        return *this;
+    }
+
     // "description", a line feed, the number: how a window reports an unexpected error.
     QString text() const { return description_ + QLatin1Char('\n') + QString::number(number_); }
 
 private:
     int number_;
     QString description_;
+    int engineCode_ = 0;
+    QString statement_;
 };
 
 } // namespace ret

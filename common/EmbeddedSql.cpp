@@ -1,6 +1,6 @@
 #include "common/EmbeddedSql.h"
 
-#include "common/Database.h"
+#include "common/EngineErrors.h"
 #include "common/Schema.h"
 
 #include <QDate>
@@ -78,10 +78,9 @@ int bind(sqlite3_stmt* statement, int mark, const QVariant& given, std::vector<Q
 
 DbError failure(sqlite3* handle, int code, const QString& sql) {
     const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
-    static const bool logged = qEnvironmentVariable("RET_ENGINE_LOG") == QLatin1String("1");
-    if (logged)
-        std::fprintf(stderr, "engine: %s [%d] in: %s\n", qPrintable(text), code, qPrintable(sql));
-    return toDbError(QSqlError(QString(), text, QSqlError::StatementError, QString::number(code)));
+    traceEngine(text, QString::number(code), sql);
+    DbError error = embeddedError(code, text, QString(), false);
+    return error.fromEngine(code, sql);
 }
 
 void bindAll(sqlite3* handle, sqlite3_stmt* statement, const QVariantList& values,
@@ -180,8 +179,11 @@ int Rows::column(const QString& name) const {
 
 QSqlRecord Rows::record() const {
     QSqlRecord r;
-    for (int i = 0; i < sqlite3_column_count(statement_); ++i)
-        r.append(QSqlField(QString::fromUtf8(sqlite3_column_name(statement_, i))));
+    for (int i = 0; i < sqlite3_column_count(statement_); ++i) {
+        QSqlField field(QString::fromUtf8(sqlite3_column_name(statement_, i)));
+        field.setValue(value(i));
+        r.append(field);
+    }
     return r;
 }
 

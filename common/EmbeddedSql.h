@@ -4,6 +4,7 @@
 // handling of each value costs more than the engine's own work on it. Values are bound and read
 // as QtSql binds and reads them, so that a row is the same whichever way it went.
 #include "common/DbError.h"
+#include "common/Engine.h"
 
 #include <QByteArray>
 #include <QSqlRecord>
@@ -30,7 +31,7 @@ void bindAll(sqlite3* handle, sqlite3_stmt* statement, const QVariantList& value
 sqlite3_stmt* prepare(sqlite3* handle, const QString& sql);
 
 // The rows of a query, read forward one at a time; each value is converted only when asked for.
-class Rows {
+class Rows final : public RowSource {
 public:
     Rows(sqlite3* handle, const QString& sql, const QVariantList& values);
     ~Rows();
@@ -38,15 +39,17 @@ public:
     Rows& operator=(const Rows&) = delete;
 
     // The next row; false at the end. A failure throws DbError.
-    bool next();
+    bool next() override;
     // A value as QtSql gives it: whole numbers as 64-bit integers, other numbers as doubles,
     // texts, bytes, and null as a null text.
-    QVariant value(int column) const;
+    QVariant value(int column) const override;
+    QVariant value(const QString& column) const override { return value(this->column(column)); }
     // The column as text; null reads as an empty text.
-    QString text(int column) const;
+    QString text(int column) const override;
     // The column of that name, without regard to case; -1 when there is none.
     int column(const QString& name) const;
-    QSqlRecord record() const;
+    // The row's columns with their values.
+    QSqlRecord record() const override;
 
 private:
     sqlite3* handle_;

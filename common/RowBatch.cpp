@@ -1,5 +1,6 @@
 #include "common/RowBatch.h"
 
+#include "common/Engine.h"
 #include "common/Schema.h"
 
 #include <algorithm>
@@ -7,13 +8,6 @@
 namespace ret {
 namespace {
 
-// Values in one statement. A server takes fewer round trips with more; the embedded engine
-// gains nothing past a few hundred (measured on 100,000 imported lines and on a save: 1,000 or
-// 4,000 values a statement were no faster than 256). Both far under the engines' limits
-// (32,766 and 65,535).
-int valuesPerStatement(const Database& db) {
-    return db.dialect().engine() == SqlDialect::Engine::Postgres ? 1000 : 256;
-}
 constexpr int kMostRows = 500;
 
 } // namespace
@@ -28,7 +22,7 @@ QString boundTuple(int columns) {
 RowBatch::RowBatch(Database& db, QString head, QString tuple, QString tail)
     : db_(db), head_(std::move(head)), tuple_(std::move(tuple)), tail_(std::move(tail)),
       width_(std::max(1, int(tuple_.count(QLatin1Char('?'))))),
-      rowsPerStatement_(std::clamp(valuesPerStatement(db) / width_, 1, kMostRows)) {}
+      rowsPerStatement_(std::clamp(db.engine_->valuesPerStatement() / width_, 1, kMostRows)) {}
 
 RowBatch RowBatch::insertInto(Database& db, const TableDef& table) {
     return RowBatch(db,

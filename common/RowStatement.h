@@ -9,10 +9,9 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace ret {
+
+class RowRunner;
 
 // A row-changing statement run many times with many values each, the statement of a batch of
 // rows. On the embedded engine it runs through the engine's own interface: binding a value
@@ -30,11 +29,7 @@ public:
     int execute(const QVariantList& values);
 
 private:
-    std::optional<Statement> statement_; // on a server
-    sqlite3* handle_ = nullptr;
-    sqlite3_stmt* native_ = nullptr;
-    QString sql_;
-    std::vector<QByteArray> texts_; // the texts bound for the run in hand
+    std::unique_ptr<RowRunner> runner_;
 };
 
 } // namespace ret

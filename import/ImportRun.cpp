@@ -103,13 +103,13 @@ public:
           kind_(s.RetentionKind.isEmpty() ? QStringLiteral("R") : s.RetentionKind),
           rate_(Decimal::leadingValue(s.RetentionRate)) {
         // what is staged already, looked up in memory for every line
-        Cursor c = db.queryRows(
-            QStringLiteral("SELECT num_doc_ret FROM TMPF947RPCAB WHERE tip_retencion = ?"),
-            {kind_});
+        Cursor c =
+            db.query(QStringLiteral("SELECT num_doc_ret FROM TMPF947RPCAB WHERE tip_retencion = ?"),
+                     {kind_});
         while (c.next())
             subjects_.insert(c.text(0));
-        Cursor v = db.queryRows(QStringLiteral("SELECT num_doc_ret, num_serie_cp, num_cp FROM "
-                                               "TMPF947RPDET"));
+        Cursor v = db.query(QStringLiteral("SELECT num_doc_ret, num_serie_cp, num_cp FROM "
+                                           "TMPF947RPDET"));
         while (v.next())
             vouchers_.insert(v.text(0) + QLatin1Char('|') + v.text(1) + QLatin1Char('|') +
                              v.text(2));
@@ -183,8 +183,8 @@ private:
     bool stageBatch() {
         std::vector<QString> newSubjects;
         std::vector<QString> newVouchers;
-        db_.execute(QStringLiteral("SAVEPOINT lote"));
         try {
+            Savepoint batch(db_, QStringLiteral("lote"));
             for (const Entry& e : entries_) {
                 if (!e.code.isEmpty())
                     continue;
@@ -204,10 +204,8 @@ private:
             subjectBatch_.flush();
             voucherBatch_.flush();
             paymentBatch_.flush();
-            db_.execute(QStringLiteral("RELEASE lote"));
+            batch.release();
         } catch (const DbError&) {
-            db_.execute(QStringLiteral("ROLLBACK TO lote"));
-            db_.execute(QStringLiteral("RELEASE lote"));
             for (auto* batch : {&subjectBatch_, &voucherBatch_, &paymentBatch_})
                 batch->clear();
             for (const QString& key : newSubjects)
@@ -231,14 +229,12 @@ private:
                 record(e.line, e.code);
                 continue;
             }
-            savepoint_.execute();
             try {
+                Savepoint line(db_, QStringLiteral("linea"));
                 stageAlone(e.fields);
-                release_.execute();
+                line.release();
                 ++result_.accepted;
             } catch (const DbError& error) {
-                db_.execute(QStringLiteral("ROLLBACK TO linea"));
-                db_.execute(QStringLiteral("RELEASE linea"));
                 if (error.number() != dberr::DuplicateKey)
                     throw;
                 record(e.line, QStringLiteral("0228"));
@@ -291,8 +287,6 @@ private:
     Statement subject_{db_.prepare(subjectInsert() + QLatin1Char(' ') + subjectTuple())};
     Statement voucher_{db_.prepare(voucherInsert() + QLatin1Char(' ') + voucherTuple())};
     Statement payment_{db_.prepare(paymentInsert() + QLatin1Char(' ') + paymentTuple())};
-    Statement savepoint_{db_.prepare(QStringLiteral("SAVEPOINT linea"))};
-    Statement release_{db_.prepare(QStringLiteral("RELEASE linea"))};
 };
 
 struct SubjectTotal {
@@ -307,10 +301,9 @@ struct SubjectTotal {
 // a join: a server without statistics on rows staged a moment ago would join them row by row.
 std::vector<SubjectTotal> totalsOfStagedSubjects(Database& db, const QString& kind) {
     std::map<QString, SubjectTotal> sums;
-    Cursor v =
-        db.queryRows(QStringLiteral("SELECT num_doc_ret, mto_base_rp, mto_imp_rp FROM "
-                                    "TMPF947RPDET WHERE tip_retencion = ? AND tip_doc_ret = 6"),
-                     {kind});
+    Cursor v = db.query(QStringLiteral("SELECT num_doc_ret, mto_base_rp, mto_imp_rp FROM "
+                                       "TMPF947RPDET WHERE tip_retencion = ? AND tip_doc_ret = 6"),
+                        {kind});
     while (v.next()) {
         SubjectTotal& t = sums[v.text(0).toUpper()];
         if (t.overflow)
@@ -323,10 +316,10 @@ std::vector<SubjectTotal> totalsOfStagedSubjects(Database& db, const QString& ki
         }
     }
     std::vector<SubjectTotal> totals;
-    Cursor c = db.queryRows(QStringLiteral("SELECT num_doc_ret FROM TMPF947RPCAB WHERE "
-                                           "tip_retencion = ? AND tip_doc_ret = 6 ORDER BY "
-                                           "num_doc_ret"),
-                            {kind});
+    Cursor c = db.query(QStringLiteral("SELECT num_doc_ret FROM TMPF947RPCAB WHERE "
+                                       "tip_retencion = ? AND tip_doc_ret = 6 ORDER BY "
+                                       "num_doc_ret"),
+                        {kind});
     while (c.next()) {
         SubjectTotal t;
         if (const auto it = sums.find(c.text(0).toUpper()); it != sums.end())

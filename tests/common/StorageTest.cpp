@@ -255,8 +255,9 @@ TEST_P(StorageTest, ManyRowsReadAsAPlainQueryReadsThem) {
                 {QString::fromUtf8("ÑANDÚ"), "00000002", QVariant(), "1,000.50"});
     const QString sql = "SELECT tip_doc_d, num_doc_ret, fec_emision_cp, mto_base_rp, mto_imp_rp, "
                         "tip_doc_ret * 1.5 FROM F947RPDET WHERE periodo = ? ORDER BY num_cp";
-    Cursor plain = db->query(sql, {"201007"});
-    Cursor many = db->queryRows(sql, {"201007"});
+    // the driver's own reading of a prepared statement against the one read of many rows
+    Cursor plain = db->prepare(sql).query({"201007"});
+    Cursor many = db->query(sql, {"201007"});
     int rows = 0;
     while (plain.next()) {
         ASSERT_TRUE(many.next());
@@ -275,7 +276,7 @@ TEST_P(StorageTest, ManyRowsReadAsAPlainQueryReadsThem) {
     }
     EXPECT_FALSE(many.next());
     EXPECT_EQ(rows, 2);
-    EXPECT_EQ(errorNumberOf([&] { db->queryRows("SELECT * FROM NOWHERE"); }), dberr::TableNotFound);
+    EXPECT_EQ(errorNumberOf([&] { db->query("SELECT * FROM NOWHERE"); }), dberr::TableNotFound);
 }
 
 // Every kind of value a batch carries arrives as a single statement would store it: numbers,

@@ -52,17 +52,10 @@ bool Installer::connect() {
 }
 
 void Installer::alone(const std::function<void()>& statement) {
-    if (db_->dialect().engine() != SqlDialect::Engine::Postgres)
-        return statement();
-    db_->execute(QStringLiteral("SAVEPOINT sentencia"));
-    try {
-        statement();
-    } catch (const DbError&) {
-        db_->execute(QStringLiteral("ROLLBACK TO SAVEPOINT sentencia"));
-        db_->execute(QStringLiteral("RELEASE SAVEPOINT sentencia"));
-        throw;
-    }
-    db_->execute(QStringLiteral("RELEASE SAVEPOINT sentencia"));
+    // a failed statement spoils the rest of a server's transaction unless it is undone alone
+    Savepoint part(*db_, QStringLiteral("sentencia"));
+    statement();
+    part.release();
 }
 
 bool Installer::exists(const QString& sql, const QVariantList& params) {

@@ -166,8 +166,8 @@ QString storedDigest(Database& db, const RecordKey& key) {
         QString condition = where(key);
         if (table == QLatin1String("HF947RPDETDET"))
             condition.replace(QStringLiteral("tip_doc_d = 6 AND "), QString());
-        Cursor c = db.query(QStringLiteral("SELECT cNumero FROM ") + table + condition,
-                                keyParams(key));
+        Cursor c =
+            db.query(QStringLiteral("SELECT cNumero FROM ") + table + condition, keyParams(key));
         std::vector<QString>& checks = digest.of(table);
         while (c.next())
             checks.push_back(c.text(0));
@@ -223,8 +223,8 @@ LoadedVersion RecordedChange::record(const CheckDigest* written, const QDateTime
 ListedVersions ListedVersions::read(Database& db, const QString& form) {
     ListedVersions listed;
     Cursor c = db.query(QStringLiteral("SELECT doc_id_d, periodo, correl, version FROM "
-                                           "F947VERSION WHERE tip_doc_d = 6 AND formulario = ?"),
-                            {form});
+                                       "F947VERSION WHERE tip_doc_d = 6 AND formulario = ?"),
+                        {form});
     while (c.next())
         listed.versions_[name(c.text(0), c.text(1), c.text(2))] = c.value(3).toLongLong();
     return listed;

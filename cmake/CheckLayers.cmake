@@ -23,6 +23,7 @@ set(rules
     "tools/retsetup|common,common/widgets"
     "tools/helpgen|common,import,tools/hub"
     "tools/helpmanual|common,common/widgets"
+    "tools/mangen|common"
     "tools/hub|common,common/widgets"
     "app|*"
     "app/widgets|*"

@@ -171,7 +171,7 @@ TEST(ManualPages, RoffControlCharactersInTheTextAreShownAsText) {
                          QStringLiteral("C:\\ruta y --opción")};
     const QString page = ret::manPage(usage);
     EXPECT_TRUE(page.contains("\\&.SH no es un título\n"));
-    EXPECT_TRUE(page.contains("C:\\e\\eruta y \\-\\-opción"));
+    EXPECT_TRUE(page.contains("C:\\eruta y \\-\\-opción"));
     EXPECT_FALSE(page.contains("\n.SH no"));
 }
 

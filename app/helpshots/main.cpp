@@ -77,7 +77,9 @@ public:
     void open(Window window, const QString& name, const std::function<void(QWidget&)>& inside) {
         const int before = messages_.count;
         bool shown = false;
-        QTimer::singleShot(0, [&] {
+        // a window that does not open leaves no timer behind to act on another one
+        QObject pending;
+        QTimer::singleShot(0, &pending, [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (w == nullptr)
                 return;
@@ -98,7 +100,9 @@ public:
     void over(QWidget& under, const QString& name, const std::function<void()>& opening,
               const std::function<void(QWidget&)>& inside) {
         bool shown = false;
-        QTimer::singleShot(0, [&] {
+        // a window that does not open leaves no timer behind to act on another one
+        QObject pending;
+        QTimer::singleShot(0, &pending, [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (w == nullptr || w == &under)
                 return;

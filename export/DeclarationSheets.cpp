@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "export/SheetWriter.h"
 
+#include <functional>
 #include <map>
 
 namespace ret::exporting {
@@ -177,8 +178,46 @@ void writeBoxes(Database& db, const DeclarationId& id, SheetWriter& out) {
     }
 }
 
-// The detail is read row by row as it is written (the database layer's one read streams the
-// rows), so that memory stays flat whatever the number of vouchers.
+// The rows of a detail table of the declaration, in the order of their key, handed to `each`
+// one at a time. They are read a page of rows at a time, each page after the last key seen, so
+// that memory stays flat whatever the number of vouchers on either engine (a server's read
+// holds its whole result). `columns` are the ones `each` reads, by index; the key's columns
+// follow them in the page's rows.
+void forEachRow(Database& db, const DeclarationId& id, const QString& table, const QString& columns,
+                const QStringList& key, const std::function<void(const Cursor&)>& each) {
+    constexpr int kPage = 5000;
+    const int wanted = int(columns.count(QLatin1Char(',')) + 1);
+    // the declaration's number, period and form lead the tables' keys: with the document type
+    // where the key has it (the history of payment vouchers has none), the key finds the rows
+    const bool typed = !(id.sent && table == QLatin1String("F947RPDETDET"));
+    const QString select = QStringLiteral("SELECT ") + columns + QStringLiteral(", ") +
+                           key.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + history(id) +
+                           table + detailWhere(id) +
+                           (typed ? QStringLiteral(" AND tip_doc_d = 6") : QString());
+    const QString order = QStringLiteral(" ORDER BY ") + key.join(QStringLiteral(", ")) +
+                          QStringLiteral(" LIMIT %1").arg(kPage);
+    const QString after =
+        QStringLiteral(" AND (") + key.join(QStringLiteral(", ")) + QStringLiteral(") > (") +
+        QStringList(key.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    QVariantList last;
+    for (;;) {
+        Cursor c = db.query(select + (last.isEmpty() ? QString() : after) + order,
+                            detailParams(id) + last);
+        int rows = 0;
+        while (c.next()) {
+            each(c);
+            ++rows;
+            if (rows == kPage) {
+                last.clear();
+                for (int k = 0; k < int(key.size()); ++k)
+                    last << c.value(wanted + k);
+            }
+        }
+        if (rows < kPage)
+            return;
+    }
+}
+
 void writeSubjects(Database& db, const DeclarationId& id, SheetWriter& out) {
     out.beginSheet(kSubjects, {{QStringLiteral("RUC del sujeto"), 15},
                                {QString::fromUtf8("Razón social"), 40},
@@ -188,17 +227,18 @@ void writeSubjects(Database& db, const DeclarationId& id, SheetWriter& out) {
                                {QString::fromUtf8("Número de comprobantes"), 8},
                                {QStringLiteral("Base imponible"), 16},
                                {QString::fromUtf8("Importe de la retención"), 16}});
-    Cursor s =
-        db.query(QStringLiteral("SELECT num_doc_ret, des_razon, des_apellido_p, des_apellido_m, "
-                                "des_nombres, ctd_docs, mto_base_rp, mto_imp_rp FROM %1F947RPCAB")
-                         .arg(history(id)) +
-                     detailWhere(id) + QStringLiteral(" ORDER BY num_doc_ret, tip_doc_ret"),
-                 detailParams(id));
-    while (s.next())
-        out.row({text(s.text(0)), text(s.text(1)), text(s.text(2)), text(s.text(3)),
-                 text(s.text(4)),
-                 s.value(5).isNull() ? Cell::empty() : Cell::ofCount(s.value(5).toLongLong()),
-                 Cell::storedAmount(s.value(6)), Cell::storedAmount(s.value(7))});
+    forEachRow(
+        db, id, QStringLiteral("F947RPCAB"),
+        QStringLiteral("num_doc_ret, des_razon, des_apellido_p, des_apellido_m, "
+                       "des_nombres, ctd_docs, mto_base_rp, mto_imp_rp"),
+        {QStringLiteral("tip_retencion"), QStringLiteral("tip_doc_ret"),
+         QStringLiteral("num_doc_ret")},
+        [&out](const Cursor& s) {
+            out.row({text(s.text(0)), text(s.text(1)), text(s.text(2)), text(s.text(3)),
+                     text(s.text(4)),
+                     s.value(5).isNull() ? Cell::empty() : Cell::ofCount(s.value(5).toLongLong()),
+                     Cell::storedAmount(s.value(6)), Cell::storedAmount(s.value(7))});
+        });
 }
 
 void writeVouchers(Database& db, const DeclarationId& id, SheetWriter& out) {
@@ -209,16 +249,17 @@ void writeVouchers(Database& db, const DeclarationId& id, SheetWriter& out) {
                                {QStringLiteral("Base imponible"), 16},
                                {QStringLiteral("Tasa"), 6},
                                {QString::fromUtf8("Importe de la retención"), 16}});
-    Cursor v = db.query(
-        QStringLiteral("SELECT num_doc_ret, num_serie_cp, num_cp, fec_emision_cp, mto_base_rp, "
-                       "por_tasa_cr, mto_imp_rp FROM %1F947RPDET")
-                .arg(history(id)) +
-            detailWhere(id) + QStringLiteral(" ORDER BY num_doc_ret, num_serie_cp, num_cp"),
-        detailParams(id));
-    while (v.next())
-        out.row({text(v.text(0)), text(v.text(1)), text(v.text(2)), Cell::storedDate(v.date(3)),
-                 Cell::storedAmount(v.value(4)), Cell::storedAmount(v.value(5), Kind::Rate),
-                 Cell::storedAmount(v.value(6))});
+    forEachRow(
+        db, id, QStringLiteral("F947RPDET"),
+        QStringLiteral("num_doc_ret, num_serie_cp, num_cp, fec_emision_cp, mto_base_rp, "
+                       "por_tasa_cr, mto_imp_rp"),
+        {QStringLiteral("tip_retencion"), QStringLiteral("tip_doc_ret"),
+         QStringLiteral("num_doc_ret"), QStringLiteral("num_serie_cp"), QStringLiteral("num_cp")},
+        [&out](const Cursor& v) {
+            out.row({text(v.text(0)), text(v.text(1)), text(v.text(2)), Cell::storedDate(v.date(3)),
+                     Cell::storedAmount(v.value(4)), Cell::storedAmount(v.value(5), Kind::Rate),
+                     Cell::storedAmount(v.value(6))});
+        });
 }
 
 void writePayments(Database& db, const DeclarationId& id, SheetWriter& out) {
@@ -230,18 +271,17 @@ void writePayments(Database& db, const DeclarationId& id, SheetWriter& out) {
                                {QString::fromUtf8("Número"), 16},
                                {QString::fromUtf8("Fecha de emisión"), 11},
                                {QStringLiteral("Importe"), 16}});
-    Cursor p = db.query(
-        QStringLiteral("SELECT num_doc_ret, num_serie_cp, num_cp, tip_cp_det, num_serie_det, "
-                       "num_cp_det, fec_emis_det, mto_cp_det FROM %1F947RPDETDET")
-                .arg(history(id)) +
-            detailWhere(id) +
-            QStringLiteral(" ORDER BY num_doc_ret, num_serie_cp, num_cp, tip_cp_det, "
-                           "num_serie_det, num_cp_det"),
-        detailParams(id));
-    while (p.next())
-        out.row({text(p.text(0)), text(p.text(1)), text(p.text(2)), text(p.text(3)),
-                 text(p.text(4)), text(p.text(5)), Cell::storedDate(p.date(6)),
-                 Cell::storedAmount(p.value(7))});
+    forEachRow(db, id, QStringLiteral("F947RPDETDET"),
+               QStringLiteral("num_doc_ret, num_serie_cp, num_cp, tip_cp_det, num_serie_det, "
+                              "num_cp_det, fec_emis_det, mto_cp_det"),
+               {QStringLiteral("num_doc_ret"), QStringLiteral("num_serie_cp"),
+                QStringLiteral("num_cp"), QStringLiteral("tip_cp_det"),
+                QStringLiteral("num_serie_det"), QStringLiteral("num_cp_det")},
+               [&out](const Cursor& p) {
+                   out.row({text(p.text(0)), text(p.text(1)), text(p.text(2)), text(p.text(3)),
+                            text(p.text(4)), text(p.text(5)), Cell::storedDate(p.date(6)),
+                            Cell::storedAmount(p.value(7))});
+               });
 }
 
 } // namespace

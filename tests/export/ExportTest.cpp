@@ -270,6 +270,38 @@ TEST_P(DeclarationExportTest, TheCsvFilesHoldEveryStoredValue) {
     EXPECT_EQ(read[0]["rows"][0].toArray().size(), 3); // Casilla;Concepto;Valor
 }
 
+// The detail is read a page of 5,000 rows at a time: two whole pages and one row more come out
+// every row once, in the key's order.
+TEST_P(DeclarationExportTest, EveryRowOnceAcrossThePagesOfTheRead) {
+    {
+        Transaction tx(*db);
+        Statement payment = db->prepare(
+            "INSERT INTO F947RPDETDET VALUES (6, ?, ?, '0947', '20512345671', 'E001', '00000002', "
+            "'01', 'F009', ?, ?, '1.00', '000000')");
+        const int stored = count("SELECT COUNT(*) FROM F947RPDETDET");
+        for (int i = stored; i < 10001; ++i)
+            payment.execute({kRuc, kPeriod, QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')),
+                             QDate(2010, 7, 2)});
+        tx.commit();
+    }
+    ASSERT_EQ(count("SELECT COUNT(*) FROM F947RPDETDET"), 10001);
+    const QString file = path("muchos.csv");
+    ASSERT_TRUE(exportTo(file)) << texts().join('|').toStdString();
+    const QJsonArray rows =
+        readSheets("csv", {path("muchos-comprobantes-de-pago.csv")})["files"][0]["rows"].toArray();
+    ASSERT_EQ(rows.size(), 10002);
+    Cursor c = db->query("SELECT num_doc_ret, num_serie_cp, num_cp, tip_cp_det, num_serie_det, "
+                         "num_cp_det FROM F947RPDETDET" +
+                             where() +
+                             " ORDER BY num_doc_ret, num_serie_cp, num_cp, tip_cp_det, "
+                             "num_serie_det, num_cp_det",
+                         params());
+    for (int r = 1; c.next(); ++r) {
+        for (int i = 0; i < 6; ++i)
+            ASSERT_EQ(rows[r][i].toString(), c.text(i)) << "row " << r << " column " << i;
+    }
+}
+
 TEST_P(DeclarationExportTest, FilesAreTheUsersAndGroupsOnlyWhateverTheUmask) {
     const mode_t before = ::umask(0);
     const bool written = exportTo(path("decl.xlsx")) && exportTo(path("decl.csv"));

@@ -32,6 +32,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -187,6 +188,15 @@ int run(const QString& folder) {
         QTextStream(stderr) << "helpshots: the main window did not load\n";
         return 1;
     }
+
+    // a window that never closes would hold the build: the run ends instead, and says so
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        QTextStream(stderr) << "helpshots: a window did not close in time\n";
+        std::_Exit(1);
+    });
+    watchdog.start(60 * 1000);
 
     Shots shots(folder, windows, messages);
     shots.save(main, QStringLiteral("MDIFrm"));

@@ -15,8 +15,11 @@
 #include "common/widgets/WidgetWindows.h"
 #include "declaration/widgets/DeclarationWindows.h"
 #include "declaration/widgets/Frm947Dialog.h"
+#include "detail/widgets/FrmAgeRetDialog.h"
+#include "detail/widgets/FrmDetAgeRetDialog.h"
 #include "detail/widgets/SubjectWindow.h"
 #include "detail/widgets/VoucherWindows.h"
+#include "detail/widgets/frmRetDetDialog.h"
 #include "import/widgets/frmTransferenciaDialog.h"
 #include "reports/widgets/frmImprimirDialog.h"
 #include "tools/hub/Environment.h"
@@ -126,6 +129,15 @@ public:
             fail(name, QStringLiteral("has no button ") + QLatin1String(objectName));
     }
 
+    // Presses the shown button captioned `caption` in `window`, as the user does.
+    void press(QWidget& window, const char* caption, const QString& name) {
+        for (QPushButton* b : window.findChildren<QPushButton*>()) {
+            if (b->isVisible() && b->text() == QString::fromUtf8(caption))
+                return b->click();
+        }
+        fail(name, QStringLiteral("has no button ") + QString::fromUtf8(caption));
+    }
+
     void fail(const QString& name, const QString& why) {
         QTextStream(stderr) << "helpshots: " << name << ' ' << why << '\n';
         failed_ = true;
@@ -149,6 +161,59 @@ void typeDeclaration(Frm947& d) {
     PaymentForm cash;
     cash.formapago = QStringLiteral("E");
     d.setPayment(cash);
+}
+
+// One supplier typed through the detail's windows as the user types it, from the declaration's
+// "&Nuevo": the subject, its retention voucher and the payment voucher it covers, each window
+// drawn once filled in, then accepted.
+const QString kIssued = QStringLiteral("05/07/2010");
+
+void typePayment(Shots& shots, CountedMessages& messages, QWidget& window) {
+    frmRetDet& payment = static_cast<frmRetDetDialog&>(window).model();
+    for (int i = 0; i < payment.types().size(); ++i) {
+        if (payment.types()[i].startsWith(QLatin1String("01")))
+            payment.chooseType(i);
+    }
+    payment.setFecha(kIssued);
+    payment.setSerie(QStringLiteral("0001"));
+    payment.serieFocusOut();
+    payment.setNumero(QStringLiteral("1234"));
+    payment.numeroFocusOut();
+    payment.setTotal(QStringLiteral("1000.00"));
+    shots.save(window, QStringLiteral("frmRetDet"));
+    // stored, and said so; the window clears for the next one, and "&Salir" leaves it
+    messages.expected = QStringLiteral("La información se grabó satisfactoriamente");
+    shots.press(window, "&Aceptar", QStringLiteral("frmRetDet"));
+    messages.expected.clear();
+    shots.press(window, "&Salir", QStringLiteral("frmRetDet"));
+}
+
+void typeVoucher(Shots& shots, CountedMessages& messages, QWidget& window) {
+    FrmDetAgeRet& voucher = static_cast<FrmDetAgeRetDialog&>(window).model();
+    voucher.setFecha(kIssued);
+    voucher.setSerie(QStringLiteral("0001"));
+    voucher.serieFocusOut();
+    voucher.setNumero(QStringLiteral("41"));
+    voucher.numeroFocusOut();
+    voucher.setBase(QStringLiteral("1000.00"));
+    voucher.baseFocusOut();
+    shots.over(
+        window, QStringLiteral("frmRetDet"), [&] { voucher.nuevo(); },
+        [&](QWidget& payment) { typePayment(shots, messages, payment); });
+    shots.save(window, QStringLiteral("FrmDetAgeRet"));
+    shots.press(window, "&Aceptar", QStringLiteral("FrmDetAgeRet"));
+}
+
+void typeSubject(Shots& shots, CountedMessages& messages, QWidget& window) {
+    FrmAgeRet& subject = static_cast<FrmAgeRetDialog&>(window).model();
+    subject.rucKey('2');
+    subject.setRuc(QStringLiteral("20512345671"));
+    subject.setNombres(QStringLiteral("CONSTRUCTORA PEÑALOZA S.A.C."));
+    shots.over(
+        window, QStringLiteral("FrmDetAgeRet"), [&] { subject.nuevo(); },
+        [&](QWidget& voucher) { typeVoucher(shots, messages, voucher); });
+    shots.save(window, QStringLiteral("FrmAgeRet"));
+    shots.press(window, "&Aceptar", QStringLiteral("FrmAgeRet"));
 }
 
 int run(const QString& folder) {
@@ -208,6 +273,9 @@ int run(const QString& folder) {
     shots.open(Window::Frm947, QStringLiteral("Frm947"), [&](QWidget& w) {
         auto& dialog = static_cast<Frm947Dialog&>(w);
         typeDeclaration(dialog.model());
+        shots.over(
+            w, QStringLiteral("FrmAgeRet"), [&] { dialog.model().nuevo(); },
+            [&](QWidget& subject) { typeSubject(shots, messages, subject); });
         auto* tabs = dialog.findChild<QTabWidget*>();
         const struct {
             int tab;
@@ -230,14 +298,6 @@ int run(const QString& folder) {
         messages.expected.clear();
     });
 
-    // the detail's windows, on that declaration's first retention subject
-    session.CurrentRuc = QStringLiteral("20100070970");
-    session.CurrentPeriod = QStringLiteral("201007");
-    session.RetentionKind = QStringLiteral("R");
-    session.DetailMode = QStringLiteral("0");
-    session.VoucherMode = QStringLiteral("0");
-    session.PaymentVoucherMode = QStringLiteral("0");
-    session.selectedSubject.ruc = QStringLiteral("20512345671");
     session.QueryKind = QStringLiteral("B");
     const struct {
         Window window;
@@ -248,9 +308,6 @@ int run(const QString& folder) {
         {Window::FrmContAbrirE, 1, true, "FrmContAbrirE"},
         {Window::FrmConsultas, 1, false, "FrmConsultas"},
         {Window::frmAcercade, 1, false, "frmAcercade"},
-        {Window::FrmAgeRet, 0, false, "FrmAgeRet"},
-        {Window::FrmDetAgeRet, 0, false, "FrmDetAgeRet"},
-        {Window::frmRetDet, 0, false, "frmRetDet"},
         {Window::frmTransferencia, 0, false, "frmTransferencia"},
     };
     for (const auto& s : windowShots) {

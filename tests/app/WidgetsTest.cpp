@@ -9,6 +9,7 @@
 #include "app/widgets/frmAcercade.h"
 #include "common/widgets/FormHelpers.h"
 #include "common/widgets/WidgetWindows.h"
+#include "reports/widgets/ExportFileDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,6 +181,25 @@ protected:
         return d.findChild<QPushButton*>(QStringLiteral("CmdOpciones%1").arg(i))->text();
     }
 };
+
+// "Exportar lista..." writes the list as it shows into the file chosen.
+TEST_F(ListDialogTest, ExportListWritesTheChosenFile) {
+    session.OperationMode = 1;
+    FrmContAbrir dialog(session, nullptr, nullptr);
+    QString offered;
+    reports::nextExportFile = [&](const QString& suggested) {
+        offered = suggested;
+        return tmp.filePath("lista.csv");
+    };
+    dialog.findChild<QPushButton*>("CmdExportarLista")->click();
+    reports::nextExportFile = nullptr;
+    EXPECT_EQ(offered, "declaraciones-registradas.xlsx");
+    QFile csv(tmp.filePath("lista.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 4); // the header and the three declarations
+    EXPECT_TRUE(lines[1].contains("08/2002")) << lines[1].toStdString();
+}
 
 TEST_F(ListDialogTest, EnterActsInTheGridAndTypedKeysDoNothing) {
     session.OperationMode = 1;

@@ -1,5 +1,6 @@
 #include "reports/widgets/frmImprimirDialog.h"
 #include "reports/frmImpxPag.h"
+#include "reports/widgets/ExportFileDialog.h"
 #include "reports/widgets/ReportPrinting.h"
 #include "reports/widgets/frmImpxPagDialog.h"
 
@@ -7,6 +8,7 @@
 #include "tests/support/SampleEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,6 +79,26 @@ TEST_F(frmImprimirDialogTest, PrintsTheChosenReportOfTheChosenDeclaration) {
     EXPECT_GE(pages, 1);
     EXPECT_TRUE(landscape);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SPOOL"), 2);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// "Exportar..." offers the chosen declaration's name, writes the file chosen (a workbook when
+// the name has no ending) and nothing when the choice is cancelled.
+TEST_F(frmImprimirDialogTest, ExportWritesTheChosenFileOrNothing) {
+    reports::frmImprimirDialog window(session, nullptr, nullptr);
+    QString offered;
+    QString answer = path("julio");
+    reports::nextExportFile = [&](const QString& suggested) {
+        offered = suggested;
+        return answer;
+    };
+    window.exportButton()->click();
+    EXPECT_EQ(offered, "0947-20100070970-201007.xlsx");
+    EXPECT_TRUE(readFile("julio.xlsx").startsWith("PK")); // a workbook is a zip archive
+    answer.clear();
+    window.exportButton()->click();
+    reports::nextExportFile = nullptr;
+    EXPECT_EQ(QDir(tmp.path()).entryList({"*.xlsx"}), QStringList{"julio.xlsx"});
     EXPECT_TRUE(messages.shown.empty());
 }
 

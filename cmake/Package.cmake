@@ -22,6 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # the programs without their debugging sections
 set(CPACK_STRIP_FILES ON)
+# Depends names the shared libraries the programs link (libxlsxwriter4, which writes the
+# exported workbooks, among them)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # loaded at run time, so no shared-library scan finds them: the database drivers, the report
 # font's metric twin, Qt's Spanish texts, and PostgreSQL's pg_dump and pg_restore for a server's

@@ -124,7 +124,8 @@ void XlsxWriter::beginSheet(const QString& name, const std::vector<SheetColumn>&
         const SheetColumn& column = columns[size_t(c)];
         // wide enough for the caption and for the widest value the column holds
         const double width = std::max<qsizetype>(column.width, column.caption.size()) + 2;
-        worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+        failed_ = failed_ || worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), width,
+                                                  nullptr) != LXW_NO_ERROR;
     }
     worksheet_freeze_panes(sheet_, 1, 0);
     for (int c = 0; c < columns_; ++c)
@@ -180,7 +181,8 @@ void XlsxWriter::write(int column, const Cell& cell) {
 void XlsxWriter::endSheet() {
     if (!sheet_ || columns_ == 0)
         return;
-    worksheet_autofilter(sheet_, 0, 0, rows_ - 1, lxw_col_t(columns_ - 1));
+    failed_ = failed_ || worksheet_autofilter(sheet_, 0, 0, rows_ - 1, lxw_col_t(columns_ - 1)) !=
+                             LXW_NO_ERROR;
 }
 
 FileWriteError XlsxWriter::failure() const {
@@ -195,9 +197,9 @@ FileWriteError XlsxWriter::failure() const {
 }
 
 std::optional<FileWriteError> XlsxWriter::finish() {
+    endSheet();
     if (failed_ || !book_)
         return failure();
-    endSheet();
     lxw_error closed = LXW_NO_ERROR;
     {
         const QuietStandardError quiet;

@@ -56,9 +56,10 @@ protected:
         SampleDeclaration sample(*db);
         db->execute(QString::fromUtf8("UPDATE F947RPCAB SET des_razon = 'COMPAÑÍA ÑANDÚ "
                                       "ÁÉÍÓÚ S.A.C.' WHERE num_doc_ret = '20512345671'"));
-        db->execute(QString::fromUtf8("UPDATE F947RPCAB SET des_razon = NULL, des_apellido_p = "
-                                      "'PEÑA', des_nombres = 'JOSÉ' WHERE num_doc_ret = "
-                                      "'10412345679'"));
+        db->execute(
+            QString::fromUtf8("UPDATE F947RPCAB SET des_razon = NULL, des_apellido_p = "
+                              "'PEÑA', des_nombres = 'JOSÉ \"PEPE\"; HIJO' WHERE num_doc_ret = "
+                              "'10412345679'"));
         db->execute("INSERT INTO F947RPDETDET VALUES (6, ?, ?, '0947', '20512345671', 'E001', "
                     "'00000001', '07', '0001', '000000000000012', ?, '-50.25', '000000')",
                     {kRuc, kPeriod, QDate(2010, 7, 20)});

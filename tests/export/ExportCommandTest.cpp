@@ -44,6 +44,7 @@ TEST_P(ExportCommandTest, ExitCodesTellWhatWasWritten) {
         {{"20999999999", "201007", file}, 2, "no está registrado para el usuario"},
         {{"20100070970", "201008", file}, 2, "no está registrada"},
         {{"20100070970", "201007", file, "--correl", "001"}, 2, "no existe"},
+        {{"20100070970", "201007", path("decl.txt")}, 1, "debe terminar en .xlsx"},
         {{"20100070970", "201007", file}, 0, "Exportado: "},
         {{"20100070970", "201007", file}, 1, "ya existe"},
         {{"20100070970", "201007", file, "--force"}, 0, "Exportado: "},
